@@ -1,0 +1,97 @@
+#include "platform/core/controls.h"
+
+namespace cr {
+
+bool Controls::buttonHeld(std::string_view name) const {
+    return held_.contains(name);
+}
+bool Controls::buttonWentDown(std::string_view name) const {
+    return wentDown_.contains(name);
+}
+bool Controls::keyWentDown(std::string_view key) const {
+    return keysWentDown_.contains(key);
+}
+bool Controls::keyHeld(std::string_view key) const {
+    return keysHeld_.contains(key);
+}
+
+bool Controls::hasStick(std::string_view name) const {
+    auto it = sticks_.find(name);
+    return it != sticks_.end() && it->second.registrations > 0;
+}
+
+StickAxes Controls::stick(std::string_view name) const {
+    auto it = sticks_.find(name);
+    if (it == sticks_.end() || it->second.registrations == 0) {
+        if (warned_.emplace(name).second && warn) {
+            warn("no on-screen stick is registered as \"" + std::string(name) + "\"; it reads 0");
+        }
+        return {};
+    }
+    return it->second.overridden ? it->second.overrideValue : it->second.value;
+}
+
+void Controls::pressButton(std::string_view name) {
+    if (held_.emplace(name).second) wentDown_.emplace(name);
+    pendingRelease_.erase(std::string(name));
+}
+
+void Controls::releaseButton(std::string_view name) {
+    held_.erase(std::string(name));
+}
+
+void Controls::tapButton(std::string_view name) {
+    pressButton(name);
+    wentDown_.emplace(name);
+    pendingRelease_.emplace(name);
+}
+
+void Controls::keyDown(std::string_view key) {
+    if (keysHeld_.emplace(key).second) keysWentDown_.emplace(key);
+}
+
+void Controls::keyUp(std::string_view key) {
+    keysHeld_.erase(std::string(key));
+}
+
+void Controls::registerStick(std::string_view name) {
+    auto& s = sticks_[std::string(name)];
+    ++s.registrations;
+    warned_.erase(std::string(name));
+}
+
+void Controls::unregisterStick(std::string_view name) {
+    auto it = sticks_.find(name);
+    if (it == sticks_.end() || it->second.registrations == 0) return;
+    if (--it->second.registrations == 0) it->second.value = {};
+}
+
+void Controls::setStick(std::string_view name, StickAxes axes) {
+    sticks_[std::string(name)].value = axes;
+}
+
+void Controls::setStickOverride(std::string_view name, StickAxes axes) {
+    auto& s = sticks_[std::string(name)];
+    s.overridden = true;
+    s.overrideValue = axes;
+}
+
+void Controls::clearStickOverride(std::string_view name) {
+    auto it = sticks_.find(name);
+    if (it != sticks_.end()) it->second.overridden = false;
+}
+
+bool Controls::hasStickOverride(std::string_view name) const {
+    auto it = sticks_.find(name);
+    return it != sticks_.end() && it->second.overridden;
+}
+
+void Controls::beginFrame() {
+    wentDown_.clear();
+    keysWentDown_.clear();
+    for (const auto& name : pendingRelease_)
+        held_.erase(name);
+    pendingRelease_.clear();
+}
+
+}  // namespace cr

@@ -1,0 +1,36 @@
+#pragma once
+// Stored integer preferences as the game sees them: get (absent reads 0), set, has. Backed by the
+// on-disk store in the per-user data folder; every write goes to the trace.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cr {
+
+class PrefStore;
+
+class Preferences {
+  public:
+    Preferences();
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    // Opens the store in `folder` (problems go to `log`). Until then values live in memory only.
+    void open(const std::filesystem::path& folder, std::function<void(const std::string&)> log);
+
+    int get(std::string_view key) const;
+    bool has(std::string_view key) const;
+    void set(std::string_view key, int value);
+
+    std::function<void(std::string_view key, int value)> onWrite;
+
+  private:
+    std::unique_ptr<PrefStore> store_;
+    std::map<std::string, int, std::less<>> memoryOnly_;
+};
+
+}  // namespace cr
