@@ -22,13 +22,11 @@ void GameClock::setTimeScale(double scale) {
 
 void GameClock::beginFrame(double unscaledSeconds) {
     if (!std::isfinite(unscaledSeconds) || unscaledSeconds < 0.0) unscaledSeconds = 0.0;
-    if (started_) {
-        // Advance the clocks by the previous frame, so they read the time at this frame's start.
-        unscaledTime_ += unscaledFrameTime_;
-        gameTime_ += frameTime_;
-        ++frame_;
-    }
-    started_ = true;
+    // Advance the clocks by the previous frame, so they read the time at this frame's start.
+    // Frame 0 is the time before the first frame (startup, the first scene load).
+    unscaledTime_ += unscaledFrameTime_;
+    gameTime_ += frameTime_;
+    ++frame_;
     unscaledFrameTime_ = unscaledSeconds;
     frameTime_ = unscaledSeconds * timeScale_;
     fixedAccumulator_ += frameTime_;

@@ -20,6 +20,7 @@ class GameClock {
     // Seconds of game time and of real (unscaled) time since the world started.
     double gameTime() const { return gameTime_; }
     double unscaledTime() const { return unscaledTime_; }
+    // The current frame: 1 for the first frame, 0 before it (startup and the first scene load).
     std::uint64_t frame() const { return frame_; }
     // Inside a fixed physics step, frameTime reads the fixed step.
     bool inFixedStep() const { return inFixedStep_; }
@@ -42,7 +43,6 @@ class GameClock {
     double unscaledTime_ = 0.0;
     double fixedAccumulator_ = 0.0;
     std::uint64_t frame_ = 0;
-    bool started_ = false;
     bool inFixedStep_ = false;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// The command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cr {
+
+struct AppOptions {
+    bool headless = false;
+    bool noRender = false;
+    bool checkContent = false;
+    bool help = false;
+    std::optional<std::int64_t> frames;
+    std::optional<double> seconds;
+    std::optional<double> frameTime;  // given: every frame lasts exactly this long
+    std::string scene;
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    std::string scriptFile;
+    std::string traceFile;
+    std::string contentDir;
+    std::string ads;  // test ad network settings, e.g. "off" or "fill=1,latency=0.2"
+    int width = 1280;
+    int height = 720;
+    bool sizeGiven = false;
+};
+
+// Parses argv. On a bad argument returns false with a message (the app exits with status 2).
+bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+std::string appUsage();
+
+}  // namespace cr

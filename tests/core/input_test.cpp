@@ -1,0 +1,157 @@
+// The controls layer, input scripts and the command line.
+#include <gtest/gtest.h>
+
+#include "platform/app/app_options.h"
+#include "platform/app/input_script.h"
+#include "platform/app/script_player.h"
+#include "platform/core/world.h"
+
+namespace cr {
+namespace {
+
+TEST(Controls, ButtonsAndKeysHaveOneEdgePerPress) {
+    World world;
+    Controls& c = world.controls();
+    world.runFrame(0.01);
+    c.pressButton("Jump");
+    EXPECT_TRUE(c.buttonHeld("Jump"));
+    EXPECT_TRUE(c.buttonWentDown("Jump"));
+    world.runFrame(0.01);
+    EXPECT_TRUE(c.buttonHeld("Jump"));
+    EXPECT_FALSE(c.buttonWentDown("Jump"));
+    c.pressButton("Jump");  // already held: no new edge
+    EXPECT_FALSE(c.buttonWentDown("Jump"));
+    c.releaseButton("Jump");
+    EXPECT_FALSE(c.buttonHeld("Jump"));
+
+    c.tapButton("Jump");
+    EXPECT_TRUE(c.buttonHeld("Jump"));
+    EXPECT_TRUE(c.buttonWentDown("Jump"));
+    world.runFrame(0.01);
+    EXPECT_FALSE(c.buttonHeld("Jump"));
+
+    c.keyDown("k");
+    EXPECT_TRUE(c.keyWentDown("k"));
+    c.keyDown("k");  // key repeat while held
+    world.runFrame(0.01);
+    c.keyDown("k");
+    EXPECT_FALSE(c.keyWentDown("k"));
+    c.keyUp("k");
+    c.keyDown("k");
+    EXPECT_TRUE(c.keyWentDown("k"));
+}
+
+TEST(Controls, AnUnregisteredStickReadsZeroAndWarnsOnce) {
+    Controls c;
+    int warnings = 0;
+    c.warn = [&](const std::string&) { ++warnings; };
+    c.setStick("CharacterMove", {0.5f, 0.5f});
+    EXPECT_EQ(c.stick("CharacterMove").vertical, 0.0f);
+    EXPECT_EQ(c.stick("CharacterMove").horizontal, 0.0f);
+    EXPECT_EQ(warnings, 1);
+    c.registerStick("CharacterMove");
+    EXPECT_EQ(c.stick("CharacterMove").vertical, 0.5f);
+    c.setStickOverride("CharacterMove", {-1.0f, 0.25f});
+    EXPECT_EQ(c.stick("CharacterMove").horizontal, -1.0f);
+    c.clearStickOverride("CharacterMove");
+    EXPECT_EQ(c.stick("CharacterMove").horizontal, 0.5f);
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST(InputScript, ParsesEveryCommand) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(
+        parseInputScript("# a ride\n"
+                         "at 2 tap Jump\n"
+                         "at 0.5 click PlayButton   # trailing comment\n"
+                         "\n"
+                         "at 1 stick CharacterMove -0.5 1\n"
+                         "at 2 press Jump\nat 2.5 release Jump\nat 3 key k\nat 9 quit\n",
+                         s, error))
+        << error;
+    ASSERT_EQ(s.commands.size(), 7u);
+    EXPECT_EQ(s.commands[0].kind, ScriptCommand::Kind::Click);
+    EXPECT_EQ(s.commands[0].target, "PlayButton");
+    EXPECT_EQ(s.commands[1].kind, ScriptCommand::Kind::Stick);
+    EXPECT_FLOAT_EQ(s.commands[1].horizontal, -0.5f);
+    EXPECT_EQ(s.commands[2].kind, ScriptCommand::Kind::Tap);  // same time: file order kept
+    EXPECT_EQ(s.commands[3].kind, ScriptCommand::Kind::Press);
+    EXPECT_EQ(s.commands[6].kind, ScriptCommand::Kind::Quit);
+}
+
+TEST(InputScript, RejectsMalformedLinesWithTheirNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"at 1 click\n", "line 1"},        {"# ok\nat x tap Jump\n", "line 2"},
+        {"at -1 quit\n", "line 1"},        {"at 1 stick S 2 0\n", "within -1 .. 1"},
+        {"at 1 stick S a b\n", "numbers"}, {"at 1 dance\n", "unknown command"},
+        {"tap Jump\n", "line 1"},          {"\n\nat 1 quit now\n", "line 3"},
+        {"at nan quit\n", "line 1"},
+    };
+    for (const auto& [text, expected] : cases) {
+        InputScript s;
+        std::string error;
+        EXPECT_FALSE(parseInputScript(text, s, error)) << text;
+        EXPECT_NE(error.find(expected), std::string::npos) << text << " -> " << error;
+    }
+}
+
+TEST(InputScript, CommandsApplyAtTheFirstFrameAtOrAfterTheirTime) {
+    World world;
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("at 0.05 press Jump\nat 0.1 quit\n", s, error));
+    world.addSystem(std::make_unique<ScriptPlayer>(s));
+    std::vector<std::uint64_t> heldFrames;
+    for (int i = 0; i < 10 && !world.quitRequested(); ++i) {
+        world.runFrame(0.02);  // frames start at t = 0, 0.02, 0.04, 0.06, ...
+        if (world.controls().buttonHeld("Jump")) heldFrames.push_back(world.clock().frame());
+    }
+    ASSERT_FALSE(heldFrames.empty());
+    EXPECT_EQ(heldFrames.front(), 4u);  // t = 0.06 is the first at or after 0.05
+    EXPECT_TRUE(world.quitRequested());
+    EXPECT_EQ(world.clock().frame(), 6u);  // t = 0.10
+}
+
+TEST(InputScript, AClickWithoutAUserInterfaceFailsTheRun) {
+    World world;
+    world.setLogToStderr(false);
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("at 0 click Missing\n", s, error));
+    auto& player = world.addSystem(std::make_unique<ScriptPlayer>(s));
+    world.runFrame(0.02);
+    EXPECT_TRUE(player.failed());
+    EXPECT_NE(player.failure().find("Missing"), std::string::npos);
+    EXPECT_TRUE(world.quitRequested());
+}
+
+TEST(AppOptions, ParsesAndRejects) {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(parseAppOptions(
+        {"--headless", "--frames", "10", "--frame-time", "0.02", "--seed", "7", "--scene",
+         "MainMenu", "--data-dir", "/tmp/x", "--trace", "-", "--size", "640x360"},
+        o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(*o.frames, 10);
+    EXPECT_DOUBLE_EQ(*o.frameTime, 0.02);
+    EXPECT_EQ(*o.seed, 7u);
+    EXPECT_EQ(o.width, 640);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"},       {"--frames", "ten"}, {"--frames", "-1"},  {"--frame-time", "0"},
+        {"--seconds", "x"}, {"--size", "100"},   {"--size", "10x10"}, {"--bogus"},
+        {"--no-render"},    {"--seed", "-3"},
+    };
+    for (const auto& args : bad) {
+        AppOptions out;
+        std::string why;
+        EXPECT_FALSE(parseAppOptions(args, out, why)) << args[0];
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+}  // namespace
+}  // namespace cr

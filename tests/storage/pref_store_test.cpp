@@ -1,0 +1,188 @@
+// The store's normal life: values survive restarts, the backup holds the previous save, a crash
+// mid-save leaves a loadable state, and a folder that cannot be used never stops the game.
+#include <climits>
+
+#include "storage_test_util.h"
+
+namespace cr::storage::test {
+namespace {
+
+using PrefStoreTest = StorageTest;
+
+TEST_F(PrefStoreTest, FreshFolderReadsAbsentValuesAndIsNotCreatedByLoading) {
+    PrefStore store = open();
+    EXPECT_EQ(store.get("highest_level"), 0);
+    EXPECT_FALSE(store.has("highest_level"));
+    EXPECT_FALSE(fs::exists(folder_));
+    EXPECT_TRUE(log_.empty()) << logText();
+}
+
+TEST_F(PrefStoreTest, ValuesSurviveRestart) {
+    const std::vector<std::pair<std::string, int>> values = {
+        {"highest_level", 12},
+        {"", -1},  // empty key
+        {"niveau \xC3\xA9t\xC3\xA9 \xE2\x9C\x93", 5},
+        {"line\nbreak \"quoted\" \\ \t", 6},
+        {std::string("nul\0inside", 10), 7},
+        {"most", INT_MAX},
+        {"least", INT_MIN},
+    };
+    {
+        PrefStore store = open();
+        for (const auto& [key, value] : values)
+            ASSERT_TRUE(store.set(key, value)) << logText();
+        ASSERT_TRUE(store.set("highest_level", 13));  // overwrite keeps the newest
+    }
+    PrefStore restarted = open();
+    for (const auto& [key, value] : values) {
+        EXPECT_TRUE(restarted.has(key)) << key;
+        EXPECT_EQ(restarted.get(key), key == "highest_level" ? 13 : value) << key;
+    }
+    EXPECT_FALSE(restarted.has("nul"));  // keys are compared whole, not up to a NUL
+    EXPECT_FALSE(restarted.has("never_set"));
+    EXPECT_TRUE(log_.empty()) << logText();
+}
+
+TEST_F(PrefStoreTest, FirstSetCreatesMissingFolderWithParents) {
+    folder_ = root_ / "a" / "b" / "c";
+    PrefStore store = open();
+    ASSERT_TRUE(store.set("highest_level", 2)) << logText();
+    EXPECT_TRUE(fs::is_regular_file(current()));
+    EXPECT_FALSE(fs::exists(temp()));
+    EXPECT_EQ(open().get("highest_level"), 2);
+}
+
+TEST_F(PrefStoreTest, BackupHoldsThePreviousSave) {
+    PrefStore store = open();
+    ASSERT_TRUE(store.set("highest_level", 3));
+    EXPECT_FALSE(fs::exists(backup()));  // nothing to keep before the first save
+    ASSERT_TRUE(store.set("highest_level", 7));
+    ASSERT_TRUE(fs::exists(backup()));
+
+    fs::remove(current());
+    EXPECT_EQ(open().get("highest_level"), 3);
+}
+
+// The state a crash leaves between "current file becomes the backup" and "new file goes in":
+// no prefs.json, the previous state in prefs.bak and the finished new file still under its
+// temporary name. That save never returned, so the previous state is the right one to load.
+TEST_F(PrefStoreTest, CrashBetweenRenamesLoadsPreviousStateAndDropsTemporaryFile) {
+    {
+        PrefStore store = open();
+        ASSERT_TRUE(store.set("highest_level", 3));
+        ASSERT_TRUE(store.set("highest_level", 7));
+    }
+    fs::rename(current(), temp());  // 7 under the temporary name; 3 in the backup
+    {
+        PrefStore store = open();
+        EXPECT_EQ(store.get("highest_level"), 3);
+        EXPECT_FALSE(fs::exists(temp()));
+        EXPECT_TRUE(logged({temp().string(), "interrupted"})) << logText();
+        EXPECT_TRUE(logged({current().string(), "missing", backup().string()})) << logText();
+        ASSERT_TRUE(store.set("highest_level", 4));
+    }
+    EXPECT_EQ(open().get("highest_level"), 4);
+}
+
+TEST_F(PrefStoreTest, TornTemporaryFileIsIgnoredAndRemoved) {
+    {
+        PrefStore store = open();
+        ASSERT_TRUE(store.set("highest_level", 5));
+    }
+    writeFile(temp(), "{\"format\":1,\"val");
+    PrefStore store = open();
+    EXPECT_EQ(store.get("highest_level"), 5);
+    EXPECT_FALSE(fs::exists(temp()));
+    EXPECT_TRUE(logged({temp().string()})) << logText();
+    ASSERT_TRUE(store.set("highest_level", 6));
+    EXPECT_EQ(open().get("highest_level"), 6);
+}
+
+TEST_F(PrefStoreTest, UnknownFieldsAreIgnored) {
+    fs::create_directories(folder_);
+    const std::string values = "{\"highest_level\":9}";
+    writeFile(current(), "{\"note\":[1,{\"x\":null}],\"format\":1,\"values\":" + values +
+                             ",\"check\":\"" + checkOf(values) + "\",\"written_by\":\"tool\"}");
+    EXPECT_EQ(open().get("highest_level"), 9);
+    EXPECT_TRUE(log_.empty()) << logText();
+}
+
+TEST_F(PrefStoreTest, KeyThatIsNotUtf8TextIsRefused) {
+    PrefStore store = open();
+    EXPECT_FALSE(store.set("bad\xFFkey", 1));
+    EXPECT_FALSE(store.has("bad\xFFkey"));
+    EXPECT_TRUE(logged({"UTF-8"})) << logText();
+    ASSERT_TRUE(store.set("good", 2));  // the store still works for proper keys
+    EXPECT_EQ(open().get("good"), 2);
+}
+
+// A damaged file that appears after loading (another program, a disk fault) must not be moved
+// over the good backup when the next save retires the current file.
+TEST_F(PrefStoreTest, FileDamagedAfterLoadIsKeptAsideNotMadeTheBackup) {
+    PrefStore store = open();
+    ASSERT_TRUE(store.set("highest_level", 3));
+    ASSERT_TRUE(store.set("highest_level", 7));
+    const std::string goodBackup = readFile(backup());
+    writeFile(current(), "scrambled");
+
+    ASSERT_TRUE(store.set("highest_level", 8)) << logText();
+    EXPECT_EQ(readFile(backup()), goodBackup);
+    const fs::path kept = folder_ / "prefs.json.damaged-1";
+    EXPECT_EQ(readFile(kept), "scrambled");
+    EXPECT_TRUE(logged({kept.string()})) << logText();
+    EXPECT_EQ(open().get("highest_level"), 8);
+}
+
+// Tests run as root, so permissions cannot make a folder unwritable; a path that cannot be a
+// folder can.
+struct UnusableFolder {
+    const char* name;
+    fs::path (*make)(const fs::path& root);  // builds the obstacle, returns the store's folder
+};
+
+class UnusableFolderTest : public StorageTest,
+                           public ::testing::WithParamInterface<UnusableFolder> {};
+
+const UnusableFolder kUnusableFolders[] = {
+    {"FolderIsARegularFile",
+     [](const fs::path& root) {
+         writeFile(root / "file", "not a folder");
+         return root / "file";
+     }},
+    {"FolderUnderARegularFile",
+     [](const fs::path& root) {
+         writeFile(root / "file", "not a folder");
+         return root / "file" / "sub" / "deeper";
+     }},
+    {"CurrentFileIsAFolder",
+     [](const fs::path& root) {
+         fs::create_directories(root / "data" / "prefs.json" / "inside");
+         return root / "data";
+     }},
+};
+
+TEST_P(UnusableFolderTest, SetFailsWithOneLogLineAndKeepsTheValueInMemory) {
+    folder_ = GetParam().make(root_);
+    PrefStore store = open();
+    EXPECT_EQ(store.get("highest_level"), 0);
+
+    for (int value : {4, 5}) {
+        const std::size_t linesBefore = log_.size();
+        EXPECT_FALSE(store.set("highest_level", value));
+        EXPECT_EQ(store.get("highest_level"), value);
+        EXPECT_TRUE(store.has("highest_level"));
+        ASSERT_EQ(log_.size(), linesBefore + 1) << logText();
+        EXPECT_NE(log_.back().find("could not save"), std::string::npos) << log_.back();
+        EXPECT_NE(log_.back().find(root_.string()), std::string::npos) << log_.back();
+    }
+    EXPECT_FALSE(fs::exists(temp()));
+    if (fs::is_regular_file(root_ / "file")) {
+        EXPECT_EQ(readFile(root_ / "file"), "not a folder");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, UnusableFolderTest, ::testing::ValuesIn(kUnusableFolders),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace cr::storage::test
