@@ -47,7 +47,10 @@ struct FieldCodec<int> {
             error = "expected an integer";
             return false;
         }
-        const auto wide = v.get<std::int64_t>();
+        // A huge unsigned value would wrap to a negative one as int64.
+        const bool tooBig =
+            v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t{INT32_MAX};
+        const auto wide = tooBig ? std::int64_t{INT32_MAX} + 1 : v.get<std::int64_t>();
         if (wide < INT32_MIN || wide > INT32_MAX) {
             error = "integer out of the 32-bit range";
             return false;
@@ -112,7 +115,13 @@ bool readFloats(const nlohmann::json& v, float* out, std::string& error) {
             error = "expected an array of " + std::to_string(N) + " numbers";
             return false;
         }
-        if (out) out[i] = v[static_cast<std::size_t>(i)].get<float>();
+        // Out of float range the conversion is undefined: refuse it like FieldCodec<float>.
+        const double d = v[static_cast<std::size_t>(i)].get<double>();
+        if (!(d >= -3.0e38 && d <= 3.0e38)) {
+            error = "number out of range";
+            return false;
+        }
+        if (out) out[i] = static_cast<float>(d);
     }
     return true;
 }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs every test, the content check, the scene
+# loader fuzzer (bounded) and the ad network tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+jobs=$(nproc)
+export SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=offscreen
+
+echo "== build and test (debug, warnings as errors)"
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
+if [ -x build/debug/clearround ]; then
+  echo "== content check"
+  ./build/debug/clearround --check-content
+  echo "== headless smoke run"
+  ./build/debug/clearround --headless --no-render --frames 10 --trace - >/dev/null
+fi
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  echo "== scene loader fuzzing (bounded)"
+  cmake --preset fuzz -DCR_AREAS="core;storage;scene" >/dev/null
+  cmake --build --preset fuzz -j "$jobs" --target cr_scene_fuzz
+  mkdir -p build/fuzz/corpus
+  ./build/fuzz/tests/fuzz/cr_scene_fuzz -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 \
+    build/fuzz/corpus tests/fuzz/corpus
+fi
+
+if [ -d tests/adsdk ]; then
+  echo "== ad network under ThreadSanitizer"
+  cmake --preset tsan -DCR_AREAS="core;storage;adsdk" >/dev/null
+  cmake --build --preset tsan -j "$jobs" --target cr_adsdk_tests
+  ./build/tsan/tests/adsdk/cr_adsdk_tests
+fi
+echo "== all tests passed"

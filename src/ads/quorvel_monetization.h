@@ -1,0 +1,76 @@
+#pragma once
+// The game's one ad service. It lives on an object of the first scene that holds it, survives
+// every later scene load, keeps one interstitial, one rewarded video and one banner loading, shows
+// an interstitial whenever a game moment asks for one and the banner as soon as it has loaded.
+#include <memory>
+#include <string>
+
+#include "ads/monetization_settings.h"
+#include "platform/adsdk/ad_sdk.h"
+#include "platform/core/asset_ref.h"
+#include "platform/core/entity.h"
+
+namespace game {
+
+class QuorvelMonetization : public cr::Component {
+  public:
+    // The one live service; nullptr when no scene has created it (callers then show no ad).
+    static QuorvelMonetization* Instance() { return _instance.get(); }
+
+    cr::adsdk::BannerAnchor BannerAdPosition = cr::adsdk::BannerAnchor::Bottom;
+    cr::AssetRef<cr::SettingsAsset> MonetizationAsset;
+    bool UseBannerAds = true;
+    bool UseInterstitialAds = true;
+    bool UseRewardAds = true;
+
+    void ShowInterstitial();
+    void ShowBannerAd();
+    void HideBannerAd();
+    void ShowRewardBasedVideo();
+
+    // For tests: the current ad objects.
+    const std::shared_ptr<cr::adsdk::InterstitialSlot>& interstitial() const {
+        return _interstitial;
+    }
+    const std::shared_ptr<cr::adsdk::RewardedSlot>& rewardedVideo() const {
+        return _rewardBasedVideo;
+    }
+    const std::shared_ptr<cr::adsdk::BannerSlot>& banner() const { return _bannerView; }
+
+  protected:
+    void onCreated() override;
+    void onBegin() override;
+    void onDestroyed() override;
+
+  private:
+    void RequestBanner(cr::adsdk::BannerAnchor position);
+    void RequestInterstitial();
+    void RequestRewardBasedVideo();
+    static cr::adsdk::AdLoadParams CreateAdRequest() { return {}; }
+
+    void HandleAdLoaded();
+    void HandleAdFailedToLoad() {}
+    void HandleAdOpened() {}
+    void HandleAdClosed() {}
+    void HandleInterstitialLoaded() {}
+    void HandleInterstitialFailedToLoad() {}  // the next ShowInterstitial requests again
+    void HandleInterstitialOpened() {}
+    void HandleInterstitialClosed();
+    void HandleRewardBasedVideoLoaded() {}
+    void HandleRewardBasedVideoFailedToLoad();
+    void HandleRewardBasedVideoOpened() {}
+    void HandleRewardBasedVideoRewarded() {}  // the game grants no reward
+    void HandleRewardBasedVideoClosed();
+
+    std::string _bannerKey;
+    std::shared_ptr<cr::adsdk::BannerSlot> _bannerView;
+    std::shared_ptr<cr::adsdk::InterstitialSlot> _interstitial;
+    std::string _interstitialKey;
+    std::shared_ptr<cr::adsdk::RewardedSlot> _rewardBasedVideo;
+    std::string _rewardedVideoKey;
+    cr::adsdk::AdSdk* sdk_ = nullptr;
+
+    static inline cr::Ref<QuorvelMonetization> _instance;
+};
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// The level selection: unlocks the buttons of the unlocked levels, and loads the play scene with
+// the chosen level.
+#include <vector>
+
+#include "platform/core/entity.h"
+#include "platform/ui/push_button.h"
+
+namespace game {
+
+class levelSelection : public cr::Component {
+  public:
+    std::vector<cr::Ref<cr::PushButton>> LevelButtons;  // element 0 is level 1
+    cr::Ref<cr::Entity> LoadingScreen;
+
+    static constexpr int kPlaySceneIndex = 3;
+
+    void LevelButtonClickListner(int number);
+    void LevelLoad(int levelNumber);
+
+  protected:
+    void onBegin() override;
+
+  private:
+    void EnableLevel(int num);
+};
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// Course judging: reads the tag of every trigger zone the ridden animal enters, counts cleared
+// hurdles and faults, and ends the ride at the finish or the fault limit.
+#include "platform/core/entity.h"
+#include "platform/core/routine.h"
+
+namespace game {
+
+class PlayerManager : public cr::Component {
+  public:
+    static constexpr const char* kHurdleTag = "Hurdle";
+    static constexpr const char* kFaultTag = "Fault";
+    static constexpr const char* kFinishTag = "CompleteCheck";
+    static constexpr const char* kUntagged = "Untagged";
+
+  protected:
+    void onBegin() override;
+    void onContact(const cr::Contact& contact) override;
+
+  private:
+    void FailLevelEndSetting(cr::Entity& zone);
+    void SuccessLevelEndSetting();
+    void turnFollowTargetAndStartOrbit();
+    cr::Routine cameraPivotChangEnumerator();
+    cr::Routine animationDelayEnumerator();
+    cr::Routine animationSuccesEnumerator();
+
+    cr::Ref<cr::Entity> _obj;
+    cr::Ref<cr::Entity> m_PlayerGameObject;
+};
+
+}  // namespace game
