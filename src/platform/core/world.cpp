@@ -329,6 +329,15 @@ Entity* World::findByPath(std::string_view path) const {
     return nullptr;
 }
 
+void World::deliverContact(Entity& to, const Contact& contact) {
+    if (to.destroyPending_ || !to.activeInHierarchy_) return;
+    // Index loop: a handler may add components; one destroyed by an earlier handler is skipped.
+    for (std::size_t i = 0; i < to.components_.size(); ++i) {
+        Component& c = *to.components_[i];
+        if (c.live_ && !c.destroyPending_) c.onContact(contact);
+    }
+}
+
 void World::startRoutine(Component& owner, Routine routine) {
     // A component that is being destroyed or whose object is inactive cannot run routines.
     if (owner.destroyPending_ || !owner.entity_->activeInHierarchy_) return;

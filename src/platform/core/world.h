@@ -99,6 +99,10 @@ class World {
     // Live (not removed) component count, for tests and benchmarks.
     std::size_t componentCount() const { return componentOrder_.size(); }
 
+    // Hands a trigger contact to every live component of `to`, in order. Physics calls it after
+    // the phase in which the contact happened.
+    void deliverContact(Entity& to, const Contact& contact);
+
     // Internal: used by Entity and Component.
     void componentAdded(Entity& entity, Component& component);
     void componentEnabledChanged(Component& component);
