@@ -1,0 +1,250 @@
+#include "platform/app/application.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/adsdk/ad_host.h"
+#include "platform/adsdk/test_network_settings.h"
+#include "platform/anim/animation_system.h"
+#include "platform/app/app_options.h"
+#include "platform/app/device.h"
+#include "platform/app/input_script.h"
+#include "platform/app/script_player.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/content_folder.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/display.h"
+#include "platform/render/render_system.h"
+#include "platform/scene/build_list.h"
+#include "platform/scene/content_check.h"
+#include "platform/storage/user_folder.h"
+#include "platform/ui/ui_system.h"
+
+#ifndef CR_CONTENT_DIR
+#define CR_CONTENT_DIR "content"
+#endif
+
+namespace cr {
+
+namespace {
+
+constexpr double kHeadlessFrameTime = 1.0 / 60.0;
+constexpr double kLongestWindowFrame = 0.25;  // a stall never becomes one huge step
+
+void say(const std::string& line) {
+    std::fputs(("clearround: " + line + "\n").c_str(), stderr);
+}
+
+// Feeds the window's events to the controls and the user interface at the start of each frame,
+// after the last frame's input edges were cleared.
+class EventPump : public WorldSystem {
+public:
+    EventPump(render::Display& display, UiSystem* ui) : display_(display), ui_(ui) {}
+    void frameStarted(World& world) override {
+        for (const render::InputEvent& event : display_.pollEvents()) dispatch(world, event);
+    }
+    void dispatch(World& world, const render::InputEvent& event) {
+        if (std::holds_alternative<render::QuitEvent>(event)) {
+            world.requestQuit();
+            return;
+        }
+        if (const auto* key = std::get_if<render::KeyEvent>(&event)) {
+            if (key->down && !key->repeat && key->key == "f11") {
+                display_.setFullscreen(!display_.isFullscreen());
+                return;
+            }
+            if (key->down && !key->repeat) world.controls().keyDown(key->key);
+            if (!key->down) world.controls().keyUp(key->key);
+        }
+        if (ui_) ui_->handleEvent(event);
+    }
+
+private:
+    render::Display& display_;
+    UiSystem* ui_;
+};
+
+std::filesystem::path resolveContentFolder(const AppOptions& options) {
+    if (!options.contentDir.empty()) return options.contentDir;
+    return CR_CONTENT_DIR;
+}
+
+void registerContentKinds(const std::filesystem::path& content) {
+    registerRenderAssets(content);
+    registerAnimationAssets(content);
+    registerSoundAssets(content);
+    AssetCatalog::global().setChecker(SettingsAsset::kKind, [content](std::string_view name) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(content / "settings" / (std::string(name) + ".json"), ec);
+    });
+}
+
+bool loadAdSettings(const AppOptions& options, const std::filesystem::path& content,
+                    adsdk::TestNetworkSettings& out, std::string& error) {
+    if (!options.ads.empty()) {
+        const auto parsed = adsdk::parseTestNetworkSettings(options.ads);
+        if (!parsed.settings) {
+            error = "--ads: " + parsed.error;
+            return false;
+        }
+        out = *parsed.settings;
+        return true;
+    }
+    // Without --ads, the content's defaults (a missing file keeps the network's own defaults).
+    const auto file = content / "settings" / "ads_network.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    return loadTestNetworkSettingsFile(file, out, error);
+}
+
+}  // namespace
+
+int runApplication(const std::vector<std::string>& args) {
+    AppOptions options;
+    std::string error;
+    if (!parseAppOptions(args, options, error)) {
+        say(error);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(appUsage().c_str(), stdout);
+        return 0;
+    }
+
+    const std::filesystem::path content = resolveContentFolder(options);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content / "scenes", ec)) {
+        say("no content folder with scenes at " + content.string() + " (use --content DIR)");
+        return 2;
+    }
+    setContentFolder(content);
+    registerContentKinds(content);
+
+    if (options.checkContent) {
+        std::vector<std::string> problems;
+        const bool ok = checkContent(content, problems);
+        for (const auto& p : problems) std::fputs((p + "\n").c_str(), stdout);
+        std::fputs(ok ? "content check: no problems\n" : "content check: problems found\n", stdout);
+        return ok ? 0 : 1;
+    }
+
+    adsdk::TestNetworkSettings adSettings;
+    if (!loadAdSettings(options, content, adSettings, error)) {
+        say(error);
+        return 2;
+    }
+    InputScript script;
+    if (!options.scriptFile.empty() && !loadInputScript(options.scriptFile, script, error)) {
+        say(error);
+        return 2;
+    }
+
+    World world;
+    if (options.seed) world.random().seed(*options.seed);
+    if (!options.traceFile.empty() && !world.trace().open(options.traceFile, error)) {
+        say(error);
+        return 2;
+    }
+    const std::filesystem::path userFolder =
+        options.dataDir.empty() ? defaultUserFolder() : std::filesystem::path(options.dataDir);
+    world.prefs().open(userFolder, [&world](const std::string& line) { world.log(line); });
+
+    if (!loadBuildList(content / "scenes" / "build_list.json", world.sceneList(), error)) {
+        say(error);
+        return 1;
+    }
+
+    // The display: a window, an offscreen surface (--headless), or none at all (--no-render).
+    std::unique_ptr<render::Display> display;
+    if (!options.noRender) {
+        display = openAppDisplay(options.headless, options.width, options.height, error);
+        if (!display) {
+            say(error);
+            return 1;
+        }
+    }
+
+    auto& device = world.addSystem(std::make_unique<DeviceServices>());
+    device.userFolder = userFolder.string();
+    device.headless = options.headless;
+    if (display && !options.headless) {
+        render::Display* d = display.get();
+        device.openUrl = [d](const std::string& url) { d->openUrl(url); };
+    }
+
+    // Systems, in the order the frame calls them.
+    RenderSystem* renderSystem = display ? &installRenderer(world, *display) : nullptr;
+    UiSystem& ui = installUi(world, renderSystem);
+    if (display) world.addSystem(std::make_unique<EventPump>(*display, &ui));
+    if (!script.commands.empty()) {
+        auto& player = world.addSystem(std::make_unique<ScriptPlayer>(script));
+        player.click = [&ui](World&, const std::string& object, std::string& whyNot) {
+            return ui.click(object, whyNot);
+        };
+    }
+    installPhysics(world);
+    installAnimation(world);
+    installAudio(world, !options.headless);
+    AdHostOptions adOptions;
+    adOptions.headless = options.headless;
+    if (options.seed) adOptions.seed = *options.seed;
+    AdHost& ads = installAds(world, adSettings, adOptions);
+    ScriptPlayer* scriptPlayer = world.system<ScriptPlayer>();
+
+    const std::string first = !options.scene.empty()          ? options.scene
+                              : world.sceneList().empty()     ? std::string()
+                                                              : world.sceneList().scenes().front().name;
+    if (first.empty() || !world.loadNow(first)) {
+        say("the first scene \"" + first + "\" could not be loaded (see the log above)");
+        return 1;
+    }
+
+    // The frame loop.
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double elapsed = 0.0;
+    std::int64_t frames = 0;
+    while (!world.quitRequested()) {
+        if (options.frames && frames >= *options.frames) break;
+        if (options.seconds && elapsed >= *options.seconds - 1e-9) break;
+
+        double dt = kHeadlessFrameTime;
+        if (options.frameTime) {
+            dt = *options.frameTime;
+        } else if (!options.headless) {
+            const auto now = Clock::now();
+            dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestWindowFrame);
+            last = now;
+        }
+        elapsed += dt;
+
+        // A full-screen ad covers the game, as on a phone: no game frames, no game time.
+        if (ads.fullscreenOpen()) {
+            if (display) {
+                for (const auto& event : display->pollEvents()) {
+                    if (std::holds_alternative<render::QuitEvent>(event)) world.requestQuit();
+                    ads.handleEvent(event);
+                }
+            }
+            ads.suspendedFrame(dt);
+            if (renderSystem) renderSystem->drawSuspended([&ads](render::Renderer& r, glm::ivec2 size) {
+                ads.drawFullscreen(r, size);
+            });
+            continue;
+        }
+        world.runFrame(dt);
+        ++frames;
+        if (scriptPlayer && scriptPlayer->failed()) break;
+    }
+    world.trace().write("quit");
+    if (scriptPlayer && scriptPlayer->failed()) {
+        say(scriptPlayer->failure());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace cr
