@@ -1,0 +1,289 @@
+#include "platform/audio/sound_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cr {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr std::array<std::string_view, 4> kNames{"wood_knock", "chime", "field_loop",
+                                                 "mountain_loop"};
+
+// xorshift64*: small, fast and the same on every platform.
+class Noise {
+  public:
+    explicit Noise(std::uint64_t seed) : state_(seed != 0 ? seed : 0x9E3779B97F4A7C15ull) {}
+    double uniform() {  // [0, 1)
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return static_cast<double>((state_ * 2685821657736338717ull) >> 11) *
+               (1.0 / 9007199254740992.0);
+    }
+    double bipolar() { return 2.0 * uniform() - 1.0; }
+    double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+
+  private:
+    std::uint64_t state_;
+};
+
+class LowPass {  // one pole
+  public:
+    LowPass(double cutoffHz, int rate) : a_(1.0 - std::exp(-kTwoPi * cutoffHz / rate)) {}
+    double operator()(double x) {
+        y_ += a_ * (x - y_);
+        return y_;
+    }
+
+  private:
+    double a_;
+    double y_ = 0.0;
+};
+
+// A signal being built in double precision. Loops wrap writes past the end to the start, so an
+// event that runs over the loop point continues seamlessly after the jump.
+struct Buffer {
+    int rate;
+    std::vector<double> s;
+    bool wrap;
+
+    std::size_t size() const { return s.size(); }
+    void add(std::size_t index, double v) {
+        if (wrap) {
+            s[index % s.size()] += v;
+        } else if (index < s.size()) {
+            s[index] += v;
+        }
+    }
+    // How many samples an event starting at `start` may write.
+    std::size_t span(std::size_t start, double seconds) const {
+        const auto n = static_cast<std::size_t>(seconds * rate);
+        return wrap ? std::min(n, s.size()) : std::min(n, s.size() - std::min(start, s.size()));
+    }
+};
+
+struct Partial {
+    double ratio, amp, decay;  // frequency ratio, relative amplitude, relative decay time
+};
+
+// A struck bell or bar: decaying partials with a quick attack. `brightness` below 1 softens the
+// upper partials (distance, felt mallet).
+void addStrike(Buffer& b, double startSec, double freq, double gain, double decay,
+               std::span<const Partial> partials, double brightness = 1.0) {
+    const auto start = static_cast<std::size_t>(startSec * b.rate);
+    const std::size_t n = b.span(start, decay * 9.0);
+    const double attack = 0.0015;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / b.rate;
+        double v = 0.0;
+        double bright = 1.0;
+        for (const Partial& p : partials) {
+            const double f = freq * p.ratio;
+            if (f < 0.45 * b.rate) {
+                v += p.amp * bright * std::exp(-t / (decay * p.decay)) * std::sin(kTwoPi * f * t);
+            }
+            bright *= brightness;
+        }
+        b.add(start + i, gain * (1.0 - std::exp(-t / attack)) * v);
+    }
+}
+
+// A bird chirp: a sine sweeping from f0 to f1 under a smooth bell-shaped envelope.
+void addChirp(Buffer& b, double startSec, double seconds, double f0, double f1, double gain) {
+    const auto start = static_cast<std::size_t>(startSec * b.rate);
+    const std::size_t n = b.span(start, seconds);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / static_cast<double>(n);
+        const double env = std::pow(std::sin(3.141592653589793 * u), 2.0);
+        phase += kTwoPi * (f0 + (f1 - f0) * u) / b.rate;
+        b.add(start + i, gain * env * (std::sin(phase) + 0.15 * std::sin(2.0 * phase)));
+    }
+}
+
+// A call of a few chirps; returns when it ends.
+double addBirdCall(Buffer& b, Noise& rng, double startSec, double gain) {
+    const int notes = 2 + static_cast<int>(rng.uniform() * 3.0);
+    double t = startSec;
+    const double base = rng.range(3200.0, 4600.0);
+    for (int k = 0; k < notes; ++k) {
+        const double len = rng.range(0.05, 0.10);
+        const double f0 = base * rng.range(0.92, 1.08);
+        const double f1 = f0 + rng.range(-1200.0, 900.0);
+        addChirp(b, t, len, f0, f1, gain * rng.range(0.7, 1.0));
+        t += len + rng.range(0.03, 0.08);
+    }
+    return t;
+}
+
+// Wind: low-passed noise for the body and a band of noise for the whistle, each following a gust
+// curve that repeats every `loopFrames`. The noise is made one crossfade longer than the loop and
+// its tail is blended into its head, so the last sample runs straight on into the first.
+struct WindShape {
+    double bodyCutoff, bandLow, bandHigh, bandGain;
+    std::array<double, 3> gust;  // level, slow swell (1 or 2 per loop), faster swell (3 per loop)
+    double swells;               // cycles of the slow swell per loop
+};
+
+void addWind(Buffer& b, Noise& rng, const WindShape& w, double gain) {
+    const std::size_t loop = b.size();
+    const std::size_t fade = static_cast<std::size_t>(0.5 * b.rate);
+    LowPass body1(w.bodyCutoff, b.rate), body2(w.bodyCutoff, b.rate);
+    LowPass bandLo(w.bandLow, b.rate), bandHi(w.bandHigh, b.rate);
+    std::vector<double> x(loop + fade);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double white = rng.bipolar();
+        const double phase = kTwoPi * static_cast<double>(i % loop) / static_cast<double>(loop);
+        const double gust = std::max(0.1, w.gust[0] + w.gust[1] * std::sin(w.swells * phase) +
+                                              w.gust[2] * std::sin(3.0 * phase + 1.3));
+        const double bodyV = body2(body1(white)) * 6.0;  // two poles lose level: lift it back
+        const double band = bandHi(white) - bandLo(white);
+        x[i] = gust * bodyV + w.bandGain * gust * gust * band;
+    }
+    for (std::size_t i = 0; i < loop; ++i) {
+        double v = x[i];
+        if (i < fade) {  // equal-power blend: the noise halves are uncorrelated
+            const double u = 1.5707963267948966 * static_cast<double>(i) / fade;
+            v = x[i] * std::sin(u) + x[loop + i] * std::cos(u);
+        }
+        b.s[i] += gain * v;
+    }
+}
+
+double peak(const std::vector<double>& s) {
+    double p = 0.0;
+    for (double v : s)
+        p = std::max(p, std::fabs(v));
+    return p;
+}
+
+void scaleToPeak(std::vector<double>& s, double target) {
+    const double p = peak(s);
+    if (p > 0.0) {
+        for (double& v : s)
+            v *= target / p;
+    }
+}
+
+void fadeOut(std::vector<double>& s, std::size_t frames) {
+    frames = std::min(frames, s.size());
+    for (std::size_t i = 0; i < frames; ++i) {
+        s[s.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(frames);
+    }
+}
+
+Buffer woodKnock(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(0.3 * rate)), false};
+    // Inharmonic modes of a wooden pole, low ones ringing longest.
+    static constexpr std::array<Partial, 5> kModes{{{1.0, 1.0, 1.0},
+                                                    {2.39, 0.6, 0.65},
+                                                    {4.3, 0.35, 0.4},
+                                                    {7.0, 0.2, 0.26},
+                                                    {11.0, 0.12, 0.18}}};
+    addStrike(b, 0.0, 190.0, 1.0, 0.045, kModes);
+    Noise rng(0x6B6E6F636Bull);
+    LowPass tone(2800.0, rate);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        b.s[i] += 0.6 * std::exp(-t / 0.004) * tone(rng.bipolar()) * 3.0;
+    }
+    scaleToPeak(b.s, 0.85);
+    fadeOut(b.s, static_cast<std::size_t>(0.02 * rate));
+    return b;
+}
+
+Buffer chime(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(1.1 * rate)), false};
+    static constexpr std::array<Partial, 5> kBell{{{1.0, 1.0, 1.0},
+                                                   {2.0, 0.45, 0.6},
+                                                   {3.01, 0.25, 0.4},
+                                                   {4.16, 0.12, 0.25},
+                                                   {5.43, 0.06, 0.15}}};
+    // E6, G#6, B6: a bright major arpeggio, rising.
+    addStrike(b, 0.00, 1318.5, 0.9, 0.32, kBell);
+    addStrike(b, 0.10, 1661.2, 0.8, 0.32, kBell);
+    addStrike(b, 0.20, 1975.5, 1.0, 0.36, kBell);
+    scaleToPeak(b.s, 0.8);
+    fadeOut(b.s, static_cast<std::size_t>(0.15 * rate));
+    return b;
+}
+
+Buffer fieldLoop(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(9.0 * rate)), true};
+    Noise rng(0x6669656C64ull);
+    addWind(b, rng, WindShape{350.0, 500.0, 1200.0, 0.5, {0.55, 0.25, 0.2}, 2.0}, 1.0);
+    scaleToPeak(b.s, 0.35);
+    for (double start : {0.8, 2.6, 4.1, 6.3, 8.7}) {  // the last call runs over the loop point
+        addBirdCall(b, rng, start + rng.range(0.0, 0.3), 0.2);
+    }
+    scaleToPeak(b.s, 0.7);
+    return b;
+}
+
+Buffer mountainLoop(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(10.0 * rate)), true};
+    Noise rng(0x6D6F756E74ull);
+    addWind(b, rng, WindShape{160.0, 600.0, 900.0, 0.35, {0.5, 0.3, 0.2}, 1.0}, 1.0);
+    scaleToPeak(b.s, 0.4);
+    static constexpr std::array<Partial, 5> kBell{
+        {{1.0, 1.0, 1.0}, {2.1, 0.5, 0.6}, {2.9, 0.3, 0.45}, {4.0, 0.2, 0.3}, {5.2, 0.1, 0.2}}};
+    addStrike(b, 1.5, 523.25, 0.12, 1.1, kBell, 0.5);  // C5, far down the valley
+    addStrike(b, 6.8, 392.0, 0.10, 1.1, kBell, 0.5);   // G4
+    // A bird's two falling notes and their echoes from the far slope, quieter and duller.
+    struct Echo {
+        double delay, gain;
+    };
+    for (const Echo& e : {Echo{0.0, 0.16}, Echo{0.45, 0.06}, Echo{0.9, 0.025}}) {
+        addChirp(b, 3.7 + e.delay, 0.18, 2300.0, 1900.0, e.gain);
+        addChirp(b, 3.95 + e.delay, 0.22, 2000.0, 1650.0, e.gain);
+    }
+    scaleToPeak(b.s, 0.7);
+    return b;
+}
+
+}  // namespace
+
+std::span<const std::string_view> synthesizedClipNames() {
+    return kNames;
+}
+
+bool canSynthesize(std::string_view name) {
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
+ClipResult synthesizeClip(std::string_view name, int sampleRate) {
+    ClipResult r;
+    if (sampleRate < 8000 || sampleRate > 192000) {
+        r.error =
+            std::string(name) + ": cannot synthesize at " + std::to_string(sampleRate) + " Hz";
+        return r;
+    }
+    Buffer b{sampleRate, {}, false};
+    if (name == "wood_knock") {
+        b = woodKnock(sampleRate);
+    } else if (name == "chime") {
+        b = chime(sampleRate);
+    } else if (name == "field_loop") {
+        b = fieldLoop(sampleRate);
+    } else if (name == "mountain_loop") {
+        b = mountainLoop(sampleRate);
+    } else {
+        r.error = std::string(name) + ": no such synthesized sound";
+        return r;
+    }
+    r.clip.name = std::string(name);
+    r.clip.sampleRate = sampleRate;
+    r.clip.channels = 1;
+    r.clip.samples.reserve(b.size());
+    for (double v : b.s)
+        r.clip.samples.push_back(static_cast<float>(std::clamp(v, -1.0, 1.0)));
+    return r;
+}
+
+}  // namespace cr

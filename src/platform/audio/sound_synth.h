@@ -1,0 +1,22 @@
+#pragma once
+// Sound clips made from code when content loads, so the game ships no large audio files.
+// Every clip is mono and deterministic: the same name and sample rate give the same samples.
+//
+//   "wood_knock"     ~0.3 s  a pole knocked down: damped wooden modes over a short noise burst
+//   "chime"          ~1.1 s  a hurdle cleared: a rising three-note bell arpeggio
+//   "field_loop"      9.0 s  open field: soft gusting wind and a few bird chirps; loops seamlessly
+//   "mountain_loop"  10.0 s  mountains: deep wind with a thin whistle, two distant bells and a
+//                            bird call echoing off the slopes; loops seamlessly
+#include <span>
+#include <string_view>
+
+#include "platform/audio/sound_clip.h"
+
+namespace cr {
+
+std::span<const std::string_view> synthesizedClipNames();
+bool canSynthesize(std::string_view name);
+// An unknown name or a sample rate outside [8000, 192000] gives an error.
+ClipResult synthesizeClip(std::string_view name, int sampleRate);
+
+}  // namespace cr

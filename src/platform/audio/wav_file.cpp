@@ -1,0 +1,193 @@
+#include "platform/audio/wav_file.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace cr {
+
+namespace {
+
+struct WavBufferFree {
+    void operator()(Uint8* p) const { SDL_FreeWAV(p); }
+};
+struct StreamFree {
+    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+};
+
+ClipResult failure(std::string message) {
+    ClipResult r;
+    r.error = std::move(message);
+    return r;
+}
+
+// Runs `bytes` of audio through an SDL_AudioStream to float, followed by `silenceBytes` of float
+// silence (only valid when the source is float).
+bool convert(SDL_AudioFormat format, int channels, int rate, int outChannels, int outRate,
+             const void* data, std::size_t bytes, std::size_t silenceBytes,
+             std::vector<float>& out) {
+    std::unique_ptr<SDL_AudioStream, StreamFree> stream(
+        SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS,
+                           static_cast<Uint8>(outChannels), outRate));
+    if (!stream) return false;
+    if (SDL_AudioStreamPut(stream.get(), data, static_cast<int>(bytes)) != 0) return false;
+    if (silenceBytes > 0) {
+        const std::vector<float> silence(silenceBytes / sizeof(float), 0.0f);
+        if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silenceBytes)) != 0) {
+            return false;
+        }
+    }
+    if (SDL_AudioStreamFlush(stream.get()) != 0) return false;
+    const int available = SDL_AudioStreamAvailable(stream.get());
+    out.assign(static_cast<std::size_t>(available) / sizeof(float), 0.0f);
+    const int got = SDL_AudioStreamGet(stream.get(), out.data(), available);
+    if (got < 0) return false;
+    out.resize(static_cast<std::size_t>(got) / sizeof(float));
+    return true;
+}
+
+// Decodes the WAV in `rw` (which this closes) and converts it to float at `sampleRate`.
+ClipResult decode(SDL_RWops* rw, int sampleRate, const std::string& label) {
+    if (rw == nullptr) return failure(label + ": cannot open: " + SDL_GetError());
+    if (sampleRate <= 0) {
+        SDL_RWclose(rw);
+        return failure(label + ": invalid target sample rate");
+    }
+    const Sint64 size = SDL_RWsize(rw);
+    if (size > static_cast<Sint64>(kMaxWavFileBytes)) {
+        SDL_RWclose(rw);
+        return failure(label + ": file is larger than " + std::to_string(kMaxWavFileBytes) +
+                       " bytes");
+    }
+    SDL_AudioSpec wav{};
+    Uint8* raw = nullptr;
+    Uint32 rawBytes = 0;
+    if (SDL_LoadWAV_RW(rw, 1, &wav, &raw, &rawBytes) == nullptr) {
+        return failure(label + ": not a readable WAV file: " + SDL_GetError());
+    }
+    std::unique_ptr<Uint8, WavBufferFree> buffer(raw);
+    const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+    if (wav.channels == 0 || wav.freq <= 0 || frameBytes <= 0) {
+        return failure(label + ": WAV header has no channels or no sample rate");
+    }
+    const std::size_t srcFrames = rawBytes / static_cast<Uint32>(frameBytes);
+    if (srcFrames == 0) return failure(label + ": WAV file holds no samples");
+    if (static_cast<double>(srcFrames) / wav.freq > kMaxClipSeconds) {
+        return failure(label + ": clip is longer than " +
+                       std::to_string(static_cast<int>(kMaxClipSeconds)) + " seconds");
+    }
+
+    const int channels = wav.channels == 1 ? 1 : 2;
+    std::vector<float> converted;
+    // Format and channels first, at the file's own rate: no resampler, nothing lost.
+    if (!convert(wav.format, wav.channels, wav.freq, channels, wav.freq, buffer.get(),
+                 srcFrames * static_cast<std::size_t>(frameBytes), 0, converted)) {
+        return failure(label + ": cannot convert this WAV format: " + SDL_GetError());
+    }
+    if (wav.freq != sampleRate) {
+        // SDL's resampler holds back its last few hundred frames even when flushed, so feed it
+        // silence after the clip and cut the result to the clip's own duration.
+        const std::vector<float> source = std::move(converted);
+        const std::size_t padBytes = 4096 * sizeof(float) * static_cast<std::size_t>(channels);
+        if (!convert(AUDIO_F32SYS, channels, wav.freq, channels, sampleRate, source.data(),
+                     source.size() * sizeof(float), padBytes, converted)) {
+            return failure(label + ": cannot resample: " + SDL_GetError());
+        }
+        const auto frames = static_cast<std::size_t>(
+            std::llround(static_cast<double>(srcFrames) * sampleRate / wav.freq));
+        converted.resize(std::min(converted.size(), frames * static_cast<std::size_t>(channels)));
+    }
+    ClipResult result;
+    result.clip.sampleRate = sampleRate;
+    result.clip.channels = channels;
+    result.clip.samples = std::move(converted);
+    result.clip.samples.resize(result.clip.frames() * static_cast<std::size_t>(channels));
+    if (result.clip.samples.empty()) return failure(label + ": WAV file holds no samples");
+    for (float& s : result.clip.samples)
+        s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+    return result;
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+    out.insert(out.end(), tag, tag + 4);
+}
+
+}  // namespace
+
+ClipResult loadWavFile(const std::string& path, int sampleRate) {
+    ClipResult r = decode(SDL_RWFromFile(path.c_str(), "rb"), sampleRate, path);
+    if (r.ok()) r.clip.name = std::filesystem::path(path).stem().string();
+    return r;
+}
+
+ClipResult loadWavMemory(const void* data, std::size_t size, int sampleRate,
+                         const std::string& label) {
+    if (data == nullptr || size == 0) return failure(label + ": no data");
+    if (size > kMaxWavFileBytes) {
+        return failure(label + ": file is larger than " + std::to_string(kMaxWavFileBytes) +
+                       " bytes");
+    }
+    ClipResult r = decode(SDL_RWFromConstMem(data, static_cast<int>(size)), sampleRate, label);
+    if (r.ok()) r.clip.name = label;
+    return r;
+}
+
+std::vector<std::uint8_t> encodeWav(const SoundClip& clip) {
+    std::vector<std::uint8_t> out;
+    if (clip.sampleRate <= 0 || (clip.channels != 1 && clip.channels != 2)) return out;
+    const auto channels = static_cast<std::uint32_t>(clip.channels);
+    const auto rate = static_cast<std::uint32_t>(clip.sampleRate);
+    const std::size_t sampleCount = clip.frames() * channels;
+    if (sampleCount > (0xFFFFFFFFu - 36u) / 2u) return out;  // beyond what a RIFF size holds
+    const auto dataBytes = static_cast<std::uint32_t>(sampleCount * 2);
+    out.reserve(44 + dataBytes);
+    putTag(out, "RIFF");
+    put32(out, 36 + dataBytes);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, 16);
+    put16(out, 1);  // PCM
+    put16(out, channels);
+    put32(out, rate);
+    put32(out, rate * channels * 2);  // bytes per second
+    put16(out, channels * 2);         // bytes per frame
+    put16(out, 16);                   // bits per sample
+    putTag(out, "data");
+    put32(out, dataBytes);
+    for (std::size_t i = 0; i < sampleCount; ++i) {
+        const float s =
+            std::isfinite(clip.samples[i]) ? std::clamp(clip.samples[i], -1.0f, 1.0f) : 0.0f;
+        const auto v = static_cast<std::int16_t>(std::lround(s * 32767.0f));
+        put16(out, static_cast<std::uint16_t>(v));
+    }
+    return out;
+}
+
+std::string writeWavFile(const SoundClip& clip, const std::string& path) {
+    const std::vector<std::uint8_t> bytes = encodeWav(clip);
+    if (bytes.empty()) return path + ": clip has no valid sample rate, channel count or size";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return path + ": cannot open for writing: " + std::strerror(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) return path + ": write failed";
+    return {};
+}
+
+}  // namespace cr
