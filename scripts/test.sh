@@ -27,6 +27,7 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --build --preset fuzz -j "$jobs" --target cr_scene_fuzz
   mkdir -p build/fuzz/corpus
   ./build/fuzz/tests/fuzz/cr_scene_fuzz -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 \
+    -dict=tests/fuzz/scene.dict \
     build/fuzz/corpus tests/fuzz/corpus
 fi
 

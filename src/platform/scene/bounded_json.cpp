@@ -1,0 +1,197 @@
+#include "platform/scene/bounded_json.h"
+
+#include <set>
+#include <vector>
+
+namespace cr {
+
+std::string escapePointerPart(std::string_view part) {
+    std::string out;
+    out.reserve(part.size());
+    for (char c : part) {
+        if (c == '~') {
+            out += "~0";
+        } else if (c == '/') {
+            out += "~1";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        // Sequence length and the allowed range of the second byte (no overlong forms, no
+        // surrogates, nothing above U+10FFFF).
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b < 0x80) {
+            length = 1;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        }
+        bool ok = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            ok = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+        }
+        if (ok) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Counts as the parser reads; returning false stops the parse at once.
+class BoundsCheck final : public nlohmann::json_sax<Json> {
+  public:
+    explicit BoundsCheck(const SceneLimits& limits) : limits_(limits) {}
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& k) override {
+        Level& level = levels_.back();
+        level.key = k;
+        if (++level.count > limits_.maxArrayLength) {
+            return fail("an object with more than " + std::to_string(limits_.maxArrayLength) +
+                        " members is beyond the limit");
+        }
+        if (!level.keys.insert(k).second) return fail("duplicate key \"" + k + "\"");
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        // "[json.exception.parse_error.101] parse error at line 2, column 7: ..." without the
+        // library's tag.
+        std::string what = ex.what();
+        if (!what.empty() && what.front() == '[') {
+            const auto end = what.find("] ");
+            if (end != std::string::npos) what.erase(0, end + 2);
+        }
+        failure_.pointer.clear();
+        // The library quotes the bytes it last read, which need not be valid text.
+        failure_.message = "bad JSON: " + validUtf8(what);
+        return false;
+    }
+
+    const JsonFailure& failure() const { return failure_; }
+
+  private:
+    struct Level {
+        bool array = false;
+        std::size_t count = 0;
+        std::string key;
+        std::set<std::string, std::less<>> keys;
+    };
+
+    bool value() {
+        if (++values_ > limits_.maxJsonValues) {
+            return fail("more than " + std::to_string(limits_.maxJsonValues) +
+                        " JSON values is beyond the limit");
+        }
+        if (!levels_.empty() && levels_.back().array &&
+            ++levels_.back().count > limits_.maxArrayLength) {
+            return fail("an array of more than " + std::to_string(limits_.maxArrayLength) +
+                        " entries is beyond the limit");
+        }
+        return true;
+    }
+
+    bool open(bool array) {
+        if (!value()) return false;
+        if (levels_.size() >= static_cast<std::size_t>(limits_.maxJsonDepth)) {
+            return fail("JSON nested deeper than " + std::to_string(limits_.maxJsonDepth) +
+                        " levels is beyond the limit");
+        }
+        levels_.push_back(Level{array, 0, {}, {}});
+        return true;
+    }
+
+    bool close() {
+        levels_.pop_back();
+        return true;
+    }
+
+    bool fail(std::string message) {
+        std::string pointer;
+        for (const Level& l : levels_) {
+            pointer += '/';
+            if (l.array) {
+                pointer += std::to_string(l.count == 0 ? 0 : l.count - 1);
+            } else {
+                pointer += escapePointerPart(l.key);
+            }
+        }
+        failure_.pointer = pointer.empty() ? "/" : pointer;
+        failure_.message = std::move(message);
+        return false;
+    }
+
+    const SceneLimits& limits_;
+    std::vector<Level> levels_;
+    std::size_t values_ = 0;
+    JsonFailure failure_;
+};
+
+}  // namespace
+
+bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& out,
+                      JsonFailure& failure) {
+    if (text.size() > limits.maxFileBytes) {
+        failure = {"", "the file is " + std::to_string(text.size()) +
+                           " bytes, beyond the limit of " + std::to_string(limits.maxFileBytes)};
+        return false;
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        failure = {"", "the file is empty"};
+        return false;
+    }
+    BoundsCheck check(limits);
+    if (!Json::sax_parse(text, &check)) {
+        failure = check.failure();
+        return false;
+    }
+    // Within bounds and well formed: build the document (no exceptions, so a surprise reads as
+    // a failure rather than a throw).
+    out = Json::parse(text, nullptr, false);
+    if (out.is_discarded()) {
+        failure = {"", "bad JSON"};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cr

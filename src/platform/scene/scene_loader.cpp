@@ -1,0 +1,75 @@
+#include "platform/scene/scene_loader.h"
+
+#include <fstream>
+
+#include "platform/scene/bounded_json.h"
+#include "platform/scene/scene_reader.h"
+
+namespace cr {
+
+SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
+                              std::vector<SceneError>& errors, const SceneLimits& limits) {
+    nlohmann::json document;
+    JsonFailure failure;
+    if (!parseBoundedJson(text, limits, document, failure)) {
+        errors.push_back({file, failure.pointer, "", failure.message});
+        return {};
+    }
+    std::shared_ptr<const ScenePlan> plan =
+        readScenePlan(std::move(document), file, limits, errors);
+    if (!plan) return {};
+    return [plan](World& world) { buildScene(*plan, world); };
+}
+
+SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::string& file,
+                              std::vector<SceneError>& errors, const SceneLimits& limits) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        errors.push_back(
+            {file, "", "", "cannot read the scene: " + path.string() + " does not exist"});
+        return {};
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        errors.push_back(
+            {file, "", "", "cannot read the scene: " + path.string() + " is not a regular file"});
+        return {};
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        errors.push_back({file, "", "", "cannot read the scene: " + ec.message()});
+        return {};
+    }
+    if (size > limits.maxFileBytes) {
+        errors.push_back({file, "", "",
+                          "the file is " + std::to_string(size) + " bytes, beyond the limit of " +
+                              std::to_string(limits.maxFileBytes)});
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        errors.push_back(
+            {file, "", "", "cannot read the scene: reading " + path.string() + " failed"});
+        return {};
+    }
+    return prepareSceneText(text, file, errors, limits);
+}
+
+SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path path,
+                       std::string file, SceneLimits limits) {
+    SceneDef def;
+    def.name = std::move(name);
+    def.buildIndex = buildIndex;
+    def.file = path.string();
+    def.prepare = [path = std::move(path), file = std::move(file),
+                   limits](std::string& errorText) -> SceneBuilder {
+        std::vector<SceneError> errors;
+        SceneBuilder builder = prepareSceneFile(path, file, errors, limits);
+        errorText += joinErrors(errors);
+        return builder;
+    };
+    return def;
+}
+
+}  // namespace cr
