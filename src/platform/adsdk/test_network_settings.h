@@ -1,6 +1,7 @@
 #pragma once
 // Behaviour of the test ad network, read from a short text such as `off` or
 // `fill=0.8,latency=0.5` (a command-line flag or an environment variable).
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,13 @@ struct TestNetworkSettingsParse {
 // seconds), each at most once and in any order; a missing key keeps its default. Spaces around
 // items, keys and values are allowed.
 TestNetworkSettingsParse parseTestNetworkSettings(std::string_view text);
+
+// The same settings kept as a JSON file (the content's defaults, used when the command line gives
+// none): an object with any of "off" (boolean), "fill" (0 to 1) and "latency" (seconds >= 0); a
+// missing key keeps the value `settings` already holds. `settings` is changed only on success; on
+// failure `error` says why (unreadable, too large, bad JSON, an unknown key or a value out of
+// range).
+bool loadTestNetworkSettingsFile(const std::filesystem::path& path, TestNetworkSettings& settings,
+                                 std::string& error);
 
 }  // namespace cr::adsdk
