@@ -17,3 +17,25 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/rider/smooth_follow.cpp
 )
 target_link_libraries(cr_game PUBLIC cr_core glm::glm nlohmann_json::nlohmann_json)
+
+# The application: the main loop on every engine area, and the game. Narrow builds that leave an
+# area out (CR_AREAS) skip it.
+set(CR_APP_AREAS cr_core cr_storage cr_app_script cr_scene cr_physics cr_render cr_anim cr_audio cr_ui cr_adsdk)
+set(CR_HAVE_ALL_AREAS ON)
+foreach(t ${CR_APP_AREAS})
+  if(NOT TARGET ${t})
+    set(CR_HAVE_ALL_AREAS OFF)
+  endif()
+endforeach()
+if(CR_HAVE_ALL_AREAS)
+  cr_object_library(cr_app
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/application.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/content_kinds.cpp
+  )
+  target_link_libraries(cr_app PUBLIC ${CR_APP_AREAS})
+  target_compile_definitions(cr_app PRIVATE CR_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+
+  add_executable(clearround ${CMAKE_CURRENT_LIST_DIR}/app/main.cpp)
+  target_link_libraries(clearround PRIVATE cr_app cr_game ${CR_APP_AREAS})
+  set_target_properties(clearround PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+endif()

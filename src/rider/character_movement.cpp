@@ -47,18 +47,23 @@ void CharacterMovement::onFrame() {
     // 7. Turn about the animal's own up axis; positive is clockwise seen from above.
     entity().turn(cr::kUp, h * rotSpeed * dt, cr::Space::Local);
 
-    // 8. Gait from the forward push alone, first match wins. The bands are compared in double
-    // precision, so the single-precision 0.02 counts as below 0.02 and 0.05 as above 0.05.
-    const double vd = static_cast<double>(v);
-    if (v == 0.0f) {
+    // 8. Gait from the forward push alone.
+    const int gait = gaitFor(v);
+    if (gait < 0) {
         RunIdleAnim();
-    } else if (vd < 0.02) {
-        RunWalkAnim(1);
-    } else if (vd <= 0.05) {
-        RunWalkAnim(0);
     } else {
-        RunWalkAnim(2);
+        RunWalkAnim(gait);
     }
+}
+
+int CharacterMovement::gaitFor(float v) {
+    // First match wins. The bands are compared in double precision, so the single-precision 0.02
+    // counts as below 0.02 and the single-precision 0.05 as above 0.05.
+    const double vd = static_cast<double>(v);
+    if (v == 0.0f) return -1;
+    if (vd < 0.02) return 1;
+    if (vd <= 0.05) return 0;
+    return 2;
 }
 
 void CharacterMovement::RunIdleAnim() {

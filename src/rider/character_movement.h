@@ -27,6 +27,8 @@ class CharacterMovement : public cr::Component {
     void RunWalkAnim(int animIndexX);
 
     static constexpr const char* kStickName = "CharacterMove";
+    // The gait for a forward push v: -1 for the idle clip, otherwise the AnimationClipsWalk index.
+    static int gaitFor(float v);
 
   protected:
     void onBegin() override;

@@ -9,6 +9,7 @@
 #include "platform/adsdk/test_network_settings.h"
 #include "platform/anim/animation_system.h"
 #include "platform/app/app_options.h"
+#include "platform/app/content_kinds.h"
 #include "platform/app/device.h"
 #include "platform/app/input_script.h"
 #include "platform/app/script_player.h"
@@ -41,10 +42,11 @@ void say(const std::string& line) {
 // Feeds the window's events to the controls and the user interface at the start of each frame,
 // after the last frame's input edges were cleared.
 class EventPump : public WorldSystem {
-public:
+  public:
     EventPump(render::Display& display, UiSystem* ui) : display_(display), ui_(ui) {}
     void frameStarted(World& world) override {
-        for (const render::InputEvent& event : display_.pollEvents()) dispatch(world, event);
+        for (const render::InputEvent& event : display_.pollEvents())
+            dispatch(world, event);
     }
     void dispatch(World& world, const render::InputEvent& event) {
         if (std::holds_alternative<render::QuitEvent>(event)) {
@@ -62,7 +64,7 @@ public:
         if (ui_) ui_->handleEvent(event);
     }
 
-private:
+  private:
     render::Display& display_;
     UiSystem* ui_;
 };
@@ -70,16 +72,6 @@ private:
 std::filesystem::path resolveContentFolder(const AppOptions& options) {
     if (!options.contentDir.empty()) return options.contentDir;
     return CR_CONTENT_DIR;
-}
-
-void registerContentKinds(const std::filesystem::path& content) {
-    registerRenderAssets(content);
-    registerAnimationAssets(content);
-    registerSoundAssets(content);
-    AssetCatalog::global().setChecker(SettingsAsset::kKind, [content](std::string_view name) {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(content / "settings" / (std::string(name) + ".json"), ec);
-    });
 }
 
 bool loadAdSettings(const AppOptions& options, const std::filesystem::path& content,
@@ -126,7 +118,8 @@ int runApplication(const std::vector<std::string>& args) {
     if (options.checkContent) {
         std::vector<std::string> problems;
         const bool ok = checkContent(content, problems);
-        for (const auto& p : problems) std::fputs((p + "\n").c_str(), stdout);
+        for (const auto& p : problems)
+            std::fputs((p + "\n").c_str(), stdout);
         std::fputs(ok ? "content check: no problems\n" : "content check: problems found\n", stdout);
         return ok ? 0 : 1;
     }
@@ -194,9 +187,9 @@ int runApplication(const std::vector<std::string>& args) {
     AdHost& ads = installAds(world, adSettings, adOptions);
     ScriptPlayer* scriptPlayer = world.system<ScriptPlayer>();
 
-    const std::string first = !options.scene.empty()          ? options.scene
-                              : world.sceneList().empty()     ? std::string()
-                                                              : world.sceneList().scenes().front().name;
+    const std::string first = !options.scene.empty()      ? options.scene
+                              : world.sceneList().empty() ? std::string()
+                                                          : world.sceneList().scenes().front().name;
     if (first.empty() || !world.loadNow(first)) {
         say("the first scene \"" + first + "\" could not be loaded (see the log above)");
         return 1;
@@ -230,9 +223,9 @@ int runApplication(const std::vector<std::string>& args) {
                 }
             }
             ads.suspendedFrame(dt);
-            if (renderSystem) renderSystem->drawSuspended([&ads](render::Renderer& r, glm::ivec2 size) {
-                ads.drawFullscreen(r, size);
-            });
+            if (renderSystem)
+                renderSystem->drawSuspended(
+                    [&ads](render::Renderer& r, glm::ivec2 size) { ads.drawFullscreen(r, size); });
             continue;
         }
         world.runFrame(dt);
