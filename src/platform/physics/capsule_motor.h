@@ -4,11 +4,31 @@
 // jump input is set. It is never given a walking direction.
 //
 // Scene fields: gravity, jumpEnabled, baseHeight, extraHeight.
+//
+// One fixed step (the rules are physics::CharacterMotor's, stepped with the fixed step of
+// 0.02 s; the fields are read at every step, so a gravity changed at run time acts at once):
+//  - Jump: with the input set, jumping enabled and the body grounded, the motor launches with
+//    the speed that peaks baseHeight above the take-off under the current gravity; while the
+//    input stays set after the launch step, gravity is held off until it has risen extraHeight
+//    more. Holding the input through a landing launches again.
+//  - Flight: gravity pulls the vertical speed down; each step is integrated exactly, so peaks
+//    do not depend on the step. Hitting something above stops the rise.
+//  - Landing: the first move that ends grounded while not rising drops the fall speed at once:
+//    the vertical speed becomes a small downward speed (CharacterMotor::kGroundedSpeed, 1 unit/s).
+//  - While grounded: every step keeps that small downward speed and moves the body down by it
+//    (0.02 units a step), so the capsule keeps feeling the ground and stays grounded; the
+//    controller's skin width keeps it from sinking in.
+//  - While the body cannot move (disabled, inactive, no physics in the world) the motor does
+//    nothing and keeps its speed.
 #include <glm/vec3.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/physics/character_motor.h"
 
 namespace cr {
+
+class CapsuleBody;
 
 class CapsuleMotor : public Component {
   public:
@@ -20,6 +40,18 @@ class CapsuleMotor : public Component {
     void setJumpInput(bool held);
     bool jumpInput() const;
     const glm::vec3& velocity() const;
+
+    // The collision flags of the latest step that moved the body.
+    const physics::CollisionFlags& lastFlags() const { return lastFlags_; }
+
+  protected:
+    void onFixedStep() override;
+
+  private:
+    physics::CharacterMotor motor_;
+    Ref<CapsuleBody> body_;
+    glm::vec3 velocity_{0.0f};
+    physics::CollisionFlags lastFlags_;
 };
 
 }  // namespace cr
