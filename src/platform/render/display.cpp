@@ -1,0 +1,204 @@
+#include "platform/render/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace cr::render {
+namespace {
+
+void setError(std::string* error, const std::string& what) {
+    if (error) *error = what;
+}
+
+std::string lowerKeyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+// Requests a GL ES 3.0 context; `depthBits` is lowered on a retry for drivers without 24 bits.
+void requestContext(int depthBits) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+}
+
+}  // namespace
+
+std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::string* error) {
+    if (options.width <= 0 || options.height <= 0) {
+        setError(error, "window size must be positive, got " + std::to_string(options.width) + "x" +
+                            std::to_string(options.height));
+        return nullptr;
+    }
+    if (options.headless) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    // One physical press must arrive once: no mouse events made up from touches and no touches
+    // made up from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        setError(error, std::string("no display available: ") + SDL_GetError());
+        return nullptr;
+    }
+
+    std::unique_ptr<Display> display(new Display());
+    display->headless_ = options.headless;
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+
+    for (int depthBits : {24, 16}) {
+        requestContext(depthBits);
+        display->window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags);
+        if (!display->window_) break;
+        display->context_ = SDL_GL_CreateContext(display->window_);
+        if (display->context_) break;
+        SDL_DestroyWindow(display->window_);
+        display->window_ = nullptr;
+    }
+    if (!display->window_ || !display->context_) {
+        setError(error, std::string("could not open an OpenGL ES 3 window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    display->fullscreen_ = options.fullscreen;
+    SDL_GL_MakeCurrent(display->window_, display->context_);
+    // Adaptive vsync first, then plain vsync; a driver that has neither just runs free.
+    if (options.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    return display;
+}
+
+Display::~Display() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 Display::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 Display::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+}
+
+bool Display::setFullscreen(bool on, std::string* error) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        setError(error, std::string("fullscreen switch refused: ") + SDL_GetError());
+        return false;
+    }
+    fullscreen_ = on;
+    return true;
+}
+
+bool Display::isFullscreen() const {
+    return fullscreen_;
+}
+
+void Display::present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+void Display::makeCurrent() {
+    SDL_GL_MakeCurrent(window_, context_);
+}
+
+std::vector<InputEvent> Display::pollEvents() {
+    std::vector<InputEvent> events;
+    // Mouse positions come in window units; scale them to drawable pixels.
+    const glm::ivec2 window = windowSize();
+    const glm::ivec2 drawable = drawableSize();
+    const glm::vec2 scale(window.x > 0 ? float(drawable.x) / float(window.x) : 1.0f,
+                          window.y > 0 ? float(drawable.y) / float(window.y) : 1.0f);
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                events.emplace_back(QuitEvent{});
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    glm::ivec2 size = drawableSize();
+                    events.emplace_back(ResizeEvent{size.x, size.y});
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                std::string name = lowerKeyName(e.key.keysym.sym);
+                if (name.empty()) break;  // a key SDL has no name for
+                events.emplace_back(
+                    KeyEvent{std::move(name), e.type == SDL_KEYDOWN, e.key.repeat != 0});
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                events.emplace_back(
+                    MouseButtonEvent{e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
+                                     glm::vec2(float(e.button.x), float(e.button.y)) * scale});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                events.emplace_back(
+                    MouseMoveEvent{glm::vec2(float(e.motion.x), float(e.motion.y)) * scale,
+                                   glm::vec2(float(e.motion.xrel), float(e.motion.yrel)) * scale});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                // Finger positions are normalised to the window (0..1).
+                FingerPhase phase = e.type == SDL_FINGERDOWN ? FingerPhase::Down
+                                    : e.type == SDL_FINGERUP ? FingerPhase::Up
+                                                             : FingerPhase::Move;
+                events.emplace_back(FingerEvent{
+                    static_cast<std::int64_t>(e.tfinger.fingerId), phase,
+                    glm::vec2(e.tfinger.x * float(drawable.x), e.tfinger.y * float(drawable.y))});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return events;
+}
+
+bool Display::openUrl(const std::string& url, std::string* error) {
+    if (url.empty()) {
+        setError(error, "no address given");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        setError(error, std::string("could not open ") + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cr::render

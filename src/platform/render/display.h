@@ -1,0 +1,70 @@
+#pragma once
+// The game's window (or an offscreen surface) with its OpenGL ES 3 context, and the event pump.
+//
+// Opening never crashes when there is no display: it returns nullptr and says why. Headless mode
+// uses SDL's offscreen video driver (EGL, no X server), which is what tests, benchmarks and
+// screenshot runs use. Nothing here touches SDL or GL before open() is called.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/render/input_events.h"
+
+struct SDL_Window;
+
+namespace cr::render {
+
+struct DisplayOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Clearround";
+    bool headless = false;  // offscreen driver: a real GL context with no window on screen
+    bool resizable = true;
+    bool highDpi = true;  // ask for a full-resolution drawable on high-DPI screens
+    bool vsync = true;
+    bool fullscreen = false;
+};
+
+class Display {
+  public:
+    // Opens the window and makes its GL context current. On failure returns nullptr and, if
+    // `error` is given, a readable reason (no video device, no GL ES 3 context, ...).
+    static std::unique_ptr<Display> open(const DisplayOptions& options, std::string* error);
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Size of the GL drawable in pixels; this is what the renderer's viewport uses.
+    glm::ivec2 drawableSize() const;
+    // Size of the window in screen units (smaller than the drawable on high-DPI screens).
+    glm::ivec2 windowSize() const;
+    bool headless() const { return headless_; }
+
+    // Switches between windowed and desktop fullscreen. Returns false (with a reason) if the
+    // window system refused.
+    bool setFullscreen(bool on, std::string* error = nullptr);
+    bool isFullscreen() const;
+
+    // Shows the finished frame.
+    void present();
+    // Makes this display's GL context current again (after using another one).
+    void makeCurrent();
+
+    // Drains the window system's queue and returns the events we care about, in order.
+    std::vector<InputEvent> pollEvents();
+
+    // Opens a web page in the user's browser. Returns false with a reason if that failed.
+    bool openUrl(const std::string& url, std::string* error = nullptr);
+
+  private:
+    Display() = default;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    bool headless_ = false;
+    bool fullscreen_ = false;
+};
+
+}  // namespace cr::render

@@ -1,0 +1,62 @@
+#pragma once
+// A TrueType font baked into a glyph atlas, with measuring and line layout in screen pixels.
+//
+// The atlas holds one coverage byte per texel and is baked once at `bakePixelSize`; text at other
+// sizes scales the same glyphs (the renderer samples them with mipmaps). Code points the atlas
+// lacks are laid out as a box so missing characters stay visible. This class does no GL work, so
+// text can be measured with no renderer at all.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace cr::render {
+
+enum class TextAlign { Left, Centre, Right };
+
+// One glyph to draw: a screen rectangle and where it sits in the atlas (0..1).
+struct GlyphQuad {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+    glm::vec2 uvMin{0.0f};
+    glm::vec2 uvMax{0.0f};
+    bool missing = false;  // not in the atlas: draw a box outline over min..max
+};
+
+class Font {
+  public:
+    // Bakes the atlas from TTF bytes. Bytes that are not a usable font give nothing and a reason.
+    static std::optional<Font> fromTtf(std::vector<std::uint8_t> ttf, std::string* error,
+                                       float bakePixelSize = 48.0f);
+    static std::optional<Font> load(const std::string& path, std::string* error,
+                                    float bakePixelSize = 48.0f);
+
+    // Width of the widest line and height of all lines. One line is `pixelSize` high; each '\n'
+    // adds lineHeight(pixelSize).
+    glm::vec2 measure(std::string_view utf8, float pixelSize) const;
+    float lineHeight(float pixelSize) const;
+    // Distance from the top of a line to its baseline.
+    float ascent(float pixelSize) const;
+
+    // Glyph rectangles for `utf8`. `anchor.y` is the top of the first line; `anchor.x` is the
+    // left edge, the centre or the right edge of each line depending on `align`.
+    std::vector<GlyphQuad> layout(std::string_view utf8, glm::vec2 anchor, float pixelSize,
+                                  TextAlign align = TextAlign::Left) const;
+
+    bool hasGlyph(char32_t codePoint) const;
+    int atlasWidth() const;
+    int atlasHeight() const;
+    const std::vector<std::uint8_t>& atlasPixels() const;  // coverage, rows top-down
+
+    struct Data;  // defined in font.cpp
+
+  private:
+    explicit Font(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    std::shared_ptr<const Data> data_;
+};
+
+}  // namespace cr::render

@@ -1,0 +1,78 @@
+#pragma once
+// Move-only owners of GL object names, so renderer resources free their GPU memory when dropped.
+// Internal to the render library; only valid while the context that made them is current.
+#include <epoxy/gl.h>
+
+#include <utility>
+
+namespace cr::render {
+
+template <void (*Delete)(GLuint)>
+class GlName {
+  public:
+    GlName() = default;
+    explicit GlName(GLuint id) : id_(id) {}
+    GlName(GlName&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+    GlName& operator=(GlName&& other) noexcept {
+        if (this != &other) {
+            reset();
+            id_ = std::exchange(other.id_, 0);
+        }
+        return *this;
+    }
+    GlName(const GlName&) = delete;
+    GlName& operator=(const GlName&) = delete;
+    ~GlName() { reset(); }
+
+    GLuint id() const { return id_; }
+    void reset() {
+        if (id_) Delete(id_);
+        id_ = 0;
+    }
+
+  private:
+    GLuint id_ = 0;
+};
+
+namespace gl_delete {
+inline void buffer(GLuint id) {
+    glDeleteBuffers(1, &id);
+}
+inline void vertexArray(GLuint id) {
+    glDeleteVertexArrays(1, &id);
+}
+inline void texture(GLuint id) {
+    glDeleteTextures(1, &id);
+}
+inline void framebuffer(GLuint id) {
+    glDeleteFramebuffers(1, &id);
+}
+}  // namespace gl_delete
+
+using GlBuffer = GlName<gl_delete::buffer>;
+using GlVertexArray = GlName<gl_delete::vertexArray>;
+using GlTexture = GlName<gl_delete::texture>;
+using GlFramebuffer = GlName<gl_delete::framebuffer>;
+
+inline GlBuffer makeBuffer() {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    return GlBuffer(id);
+}
+inline GlVertexArray makeVertexArray() {
+    GLuint id = 0;
+    glGenVertexArrays(1, &id);
+    return GlVertexArray(id);
+}
+inline GlTexture makeTexture() {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    return GlTexture(id);
+}
+inline GlFramebuffer makeFramebuffer() {
+    GLuint id = 0;
+    glGenFramebuffers(1, &id);
+    return GlFramebuffer(id);
+}
+
+}  // namespace cr::render

@@ -1,0 +1,48 @@
+#pragma once
+// Input events in our own plain form, translated from the window system by Display::pollEvents.
+// Every position is in drawable pixels (high-DPI aware), origin at the top-left, y down.
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include <glm/vec2.hpp>
+
+namespace cr::render {
+
+struct QuitEvent {};
+
+// The drawable area changed size; width and height are in pixels.
+struct ResizeEvent {
+    int width = 0;
+    int height = 0;
+};
+
+struct KeyEvent {
+    std::string key{};  // lower-case key name: "k", "space", "escape", "up", "left shift", ...
+    bool down = false;
+    bool repeat = false;  // an auto-repeat while held, not a new press
+};
+
+struct MouseButtonEvent {
+    int button = 0;  // 1 left, 2 middle, 3 right, 4 and 5 extra buttons
+    bool down = false;
+    glm::vec2 position{0.0f};
+};
+
+struct MouseMoveEvent {
+    glm::vec2 position{0.0f};
+    glm::vec2 delta{0.0f};
+};
+
+enum class FingerPhase { Down, Up, Move };
+
+struct FingerEvent {
+    std::int64_t fingerId = 0;  // stable for one touch from down to up
+    FingerPhase phase = FingerPhase::Down;
+    glm::vec2 position{0.0f};
+};
+
+using InputEvent =
+    std::variant<QuitEvent, ResizeEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent, FingerEvent>;
+
+}  // namespace cr::render

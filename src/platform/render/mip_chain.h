@@ -1,0 +1,26 @@
+#pragma once
+// Mipmap levels built on the CPU with a 2x2 box filter. Uploading ready levels avoids the GPU
+// mipmap generation path, which on a software rasteriser first compiles a blit program and
+// costs tens of milliseconds at start-up.
+#include <cstdint>
+#include <vector>
+
+namespace cr::render {
+
+struct MipLevel {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> texels{};
+};
+
+// All levels down to 1x1, level 0 first (a copy of `texels`). `texels` holds width * height *
+// channels bytes; odd sizes round down, the last row or column folding into its neighbour.
+std::vector<MipLevel> buildMipChain(int width, int height, int channels,
+                                    const std::vector<std::uint8_t>& texels);
+
+// Uploads `texels` with its full mip chain into the bound GL_TEXTURE_2D. `internalFormat` and
+// `format` are GL enums (e.g. GL_RGBA8 / GL_RGBA) matching `channels`.
+void uploadMipmapped(unsigned internalFormat, unsigned format, int width, int height, int channels,
+                     const std::vector<std::uint8_t>& texels);
+
+}  // namespace cr::render

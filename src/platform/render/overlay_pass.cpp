@@ -1,0 +1,167 @@
+#include "platform/render/overlay_pass.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/render/batch_builder.h"
+
+namespace cr::render {
+namespace {
+
+const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec3 aShape;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColour;
+out vec2 vLocal;
+out vec3 vShape;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    vLocal = aLocal;
+    vShape = aShape;
+    vec2 ndc = aPosition / uScreenSize * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColour;
+in vec2 vLocal;
+in vec3 vShape;
+out vec4 fragColour;
+void main() {
+    vec4 colour = texture(uTexture, vUv) * vColour;
+    if (vShape.z > 0.0) {
+        // Signed distance to the rounded rectangle, one pixel of anti-aliasing at the edge.
+        vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        colour.a *= clamp(0.5 - dist, 0.0, 1.0);
+    }
+    fragColour = colour;
+}
+)";
+
+}  // namespace
+
+std::optional<OverlayPass> OverlayPass::create(std::string* error) {
+    auto program = ShaderProgram::build("overlay", kVertexShader, kFragmentShader, error);
+    if (!program) return std::nullopt;
+    OverlayPass pass(std::move(*program));
+    pass.screenSizeLocation_ = pass.program_.uniform("uScreenSize");
+    glUseProgram(pass.program_.id());
+    glUniform1i(pass.program_.uniform("uTexture"), 0);
+
+    pass.vao_ = makeVertexArray();
+    pass.vertexBuffer_ = makeBuffer();
+    pass.indexBuffer_ = makeBuffer();
+    glBindVertexArray(pass.vao_.id());
+    glBindBuffer(GL_ARRAY_BUFFER, pass.vertexBuffer_.id());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pass.indexBuffer_.id());
+    const auto stride = GLsizei(sizeof(Vertex));
+    auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          offset(offsetof(Vertex, colour)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, local)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, rectShape)));
+    glBindVertexArray(0);
+    return pass;
+}
+
+void OverlayPass::addQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
+                          std::uint32_t colour, float radius, TextureId texture) {
+    const glm::vec2 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
+    radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+    const auto base = static_cast<std::uint32_t>(vertices_.size());
+    const glm::vec3 shape(half, radius);
+    vertices_.push_back({min, uvMin, colour, min - centre, shape});
+    vertices_.push_back(
+        {{max.x, min.y}, {uvMax.x, uvMin.y}, colour, glm::vec2(max.x, min.y) - centre, shape});
+    vertices_.push_back({max, uvMax, colour, max - centre, shape});
+    vertices_.push_back(
+        {{min.x, max.y}, {uvMin.x, uvMax.y}, colour, glm::vec2(min.x, max.y) - centre, shape});
+    if (commands_.empty() || commands_.back().texture != texture)
+        commands_.push_back({texture, std::uint32_t(indices_.size()), 0});
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    commands_.back().indexCount += 6;
+}
+
+void OverlayPass::addRect(const OverlayRect& rect) {
+    if (rect.size.x <= 0.0f || rect.size.y <= 0.0f || rect.colour.a <= 0.0f) return;
+    addQuad(rect.position, rect.position + rect.size, {rect.uvRect.x, rect.uvRect.y},
+            {rect.uvRect.z, rect.uvRect.w}, packColour(rect.colour), rect.cornerRadius,
+            rect.texture);
+}
+
+void OverlayPass::addText(const Font& font, TextureId atlas, std::string_view utf8,
+                          glm::vec2 position, const TextStyle& style) {
+    if (style.colour.a <= 0.0f) return;
+    const std::uint32_t colour = packColour(style.colour);
+    for (const GlyphQuad& g : font.layout(utf8, position, style.pixelSize, style.align)) {
+        if (!g.missing) {
+            addQuad(g.min, g.max, g.uvMin, g.uvMax, colour, 0.0f, atlas);
+            continue;
+        }
+        // A hollow box for a character the atlas does not have.
+        const float t = std::max(1.0f, style.pixelSize * 0.06f);
+        const glm::vec2 a = g.min, b = g.max;
+        addQuad(a, {b.x, a.y + t}, {}, {}, colour, 0.0f, {});
+        addQuad({a.x, b.y - t}, b, {}, {}, colour, 0.0f, {});
+        addQuad({a.x, a.y + t}, {a.x + t, b.y - t}, {}, {}, colour, 0.0f, {});
+        addQuad({b.x - t, a.y + t}, {b.x, b.y - t}, {}, {}, colour, 0.0f, {});
+    }
+}
+
+void OverlayPass::clear() {
+    vertices_.clear();
+    indices_.clear();
+    commands_.clear();
+}
+
+int OverlayPass::draw(glm::ivec2 size, const std::function<GLuint(TextureId)>& resolve,
+                      GLuint white) {
+    if (commands_.empty() || size.x <= 0 || size.y <= 0) return 0;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    glUseProgram(program_.id());
+    glUniform2f(screenSizeLocation_, float(size.x), float(size.y));
+    glBindVertexArray(vao_.id());
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.id());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(std::uint32_t)),
+                 indices_.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    int calls = 0;
+    for (const Command& c : commands_) {
+        GLuint texture = c.texture.valid() ? resolve(c.texture) : 0;
+        glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
+        glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::size_t(c.firstIndex) * 4));
+        ++calls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    return calls;
+}
+
+}  // namespace cr::render

@@ -1,0 +1,748 @@
+#include "platform/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+
+#include "platform/render/batch_builder.h"
+#include "platform/render/frustum.h"
+#include "platform/render/gl_objects.h"
+#include "platform/render/mip_chain.h"
+#include "platform/render/overlay_pass.h"
+#include "platform/render/scene_shaders.h"
+#include "platform/render/shader.h"
+#include "platform/render/shadow_map.h"
+#include "platform/render/sky_pass.h"
+
+namespace cr::render {
+namespace {
+
+// Vertex buffers, index buffer and the attribute layout of GpuVertex in one vertex array.
+struct GpuGeometry {
+    GlVertexArray vao;
+    GlBuffer vertices;
+    GlBuffer indices;
+    GLsizei indexCount = 0;
+};
+
+GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
+                           const std::vector<std::uint32_t>& indices) {
+    GpuGeometry g;
+    g.vao = makeVertexArray();
+    g.vertices = makeBuffer();
+    g.indices = makeBuffer();
+    g.indexCount = GLsizei(indices.size());
+    glBindVertexArray(g.vao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GpuVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    const auto stride = GLsizei(sizeof(GpuVertex));
+    auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          offset(offsetof(GpuVertex, colour)));
+    glBindVertexArray(0);
+    return g;
+}
+
+struct GpuMesh {
+    GpuGeometry geometry;
+    MeshData cpu;  // kept for merging into static batches
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;  // bounding sphere around `centre`
+};
+
+struct GpuTexture {
+    GlTexture texture;
+};
+
+struct BatchGroup {
+    MaterialId material;
+    GpuGeometry geometry;
+    Bounds bounds;
+};
+
+struct StaticBatch {
+    std::vector<BatchGroup> groups;
+};
+
+struct FontEntry {
+    Font font;
+    TextureId atlas;
+};
+
+struct SceneUniforms {
+    int model, normalMatrix, viewProjection, shadowMatrix, colour, toLight, lightColour, skyAmbient,
+        groundAmbient, cameraPosition, fogColour, fogParams, shadowStrength, shadowTexel;
+};
+
+// The scene shader variants, indexed by ShadingKind.
+enum ShadingKind { kUnlit = 0, kLit = 1, kLitShadowed = 2, kShadingKinds = 3 };
+
+struct SceneProgram {
+    ShaderProgram program;
+    SceneUniforms u;
+};
+
+// Values shared by every draw of the scene pass in one frame.
+struct FrameUniforms {
+    glm::mat4 viewProjection;
+    glm::mat4 shadowMatrix;
+    glm::vec3 toLight, lightColour, skyAmbient, groundAmbient, eye, fogColour, fogParams;
+    float shadowStrength, shadowTexel;
+};
+
+// One draw of the scene pass, gathered from static groups and dynamic items.
+struct SceneDraw {
+    const GpuGeometry* geometry;
+    const Material* material;
+    MaterialId materialId;
+    int shading;  // ShadingKind
+    glm::mat4 model;
+    glm::vec4 colour;
+    float eyeDistance;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    Display* display = nullptr;
+    RendererOptions options;
+    std::vector<SceneProgram> scenePrograms;  // one per ShadingKind
+    std::optional<ShaderProgram> depth, blob;
+    int depthModel = -1, depthLightViewProjection = -1, blobViewProjection = -1;
+    std::optional<SkyPass> sky;
+    std::optional<OverlayPass> overlay;
+    std::optional<ShadowMap> shadowMap;
+    GlTexture white;
+    GlVertexArray blobVao;
+    GlBuffer blobBuffer;
+
+    SlotPool<GpuMesh, MeshId> meshes;
+    SlotPool<GpuTexture, TextureId> textures;
+    SlotPool<Material, MaterialId> materials;
+    SlotPool<StaticBatch, StaticBatchId> batches;
+    SlotPool<FontEntry, FontId> fonts;
+
+    bool inFrame = false;
+    FrameSetup setup;
+    std::vector<DrawItem> draws;
+    std::vector<StaticBatchId> statics;
+    std::vector<BlobShadow> blobs;
+    std::set<std::string> warned;
+
+    std::function<void(const std::string&)>* warnHook = nullptr;
+
+    void warnOnce(const std::string& message) {
+        if (!warned.insert(message).second) return;
+        if (warnHook && *warnHook) (*warnHook)(message);
+    }
+
+    GLuint textureName(TextureId id) {
+        const GpuTexture* t = textures.get(id);
+        return t ? t->texture.id() : 0;
+    }
+
+    void collect(const Frustum& frustum, glm::vec3 eye, bool shadowed, std::vector<SceneDraw>& out,
+                 FrameStats& stats, bool forShadow);
+    void drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
+                   FrameStats& stats);
+    void drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
+                           FrameStats& stats);
+    void drawBlobs(const glm::mat4& viewProjection, FrameStats& stats);
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    impl_->warnHook = &warn;
+}
+
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptions& options,
+                                           std::string* error) {
+    display.makeCurrent();
+    if (epoxy_gl_version() < 30 || (epoxy_is_desktop_gl() && epoxy_gl_version() < 43)) {
+        if (error)
+            *error = "OpenGL ES 3.0 is needed, the context offers version " +
+                     std::to_string(epoxy_gl_version());
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->display = &display;
+    impl->options = options;
+    impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 0, 8192);
+    if (!(impl->options.batchCellSize >= 1.0f)) impl->options.batchCellSize = 1.0f;
+
+    const char* variants[kShadingKinds] = {shaders::kSceneFragmentUnlit, shaders::kSceneFragmentLit,
+                                           shaders::kSceneFragmentLitShadowed};
+    for (const char* defines : variants) {
+        const std::string fragment =
+            std::string(shaders::kSceneFragmentVersion) + defines + shaders::kSceneFragmentBody;
+        auto program =
+            ShaderProgram::build("scene", shaders::kSceneVertex, fragment.c_str(), error);
+        if (!program) return nullptr;
+        const ShaderProgram& s = *program;
+        const SceneUniforms u = {
+            s.uniform("uModel"),          s.uniform("uNormalMatrix"), s.uniform("uViewProjection"),
+            s.uniform("uShadowMatrix"),   s.uniform("uColour"),       s.uniform("uToLight"),
+            s.uniform("uLightColour"),    s.uniform("uSkyAmbient"),   s.uniform("uGroundAmbient"),
+            s.uniform("uCameraPosition"), s.uniform("uFogColour"),    s.uniform("uFogParams"),
+            s.uniform("uShadowStrength"), s.uniform("uShadowTexel")};
+        glUseProgram(s.id());
+        glUniform1i(s.uniform("uTexture"), 0);
+        glUniform1i(s.uniform("uShadowMap"), 1);
+        impl->scenePrograms.push_back({std::move(*program), u});
+    }
+    impl->depth =
+        ShaderProgram::build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error);
+    if (!impl->depth) return nullptr;
+    impl->blob = ShaderProgram::build("blob", shaders::kBlobVertex, shaders::kBlobFragment, error);
+    if (!impl->blob) return nullptr;
+    impl->sky = SkyPass::create(error);
+    if (!impl->sky) return nullptr;
+    impl->overlay = OverlayPass::create(error);
+    if (!impl->overlay) return nullptr;
+    // With shadow maps off a 1x1 map still gives the shadow sampler a valid depth texture.
+    impl->shadowMap = ShadowMap::create(std::max(impl->options.shadowMapSize, 1), error);
+    if (!impl->shadowMap) return nullptr;
+
+    impl->depthModel = impl->depth->uniform("uModel");
+    impl->depthLightViewProjection = impl->depth->uniform("uLightViewProjection");
+    impl->blobViewProjection = impl->blob->uniform("uViewProjection");
+
+    impl->white = makeTexture();
+    const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, impl->white.id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    impl->blobVao = makeVertexArray();
+    impl->blobBuffer = makeBuffer();
+    glBindVertexArray(impl->blobVao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, impl->blobBuffer.id());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    if (glGetError() != GL_NO_ERROR) {
+        if (error) *error = "GL error while setting up the renderer";
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+// ---- Resources ----
+
+MeshId Renderer::createMesh(const MeshData& mesh) {
+    std::vector<GpuVertex> vertices;
+    vertices.reserve(mesh.vertices.size());
+    for (const MeshVertex& v : mesh.vertices)
+        vertices.push_back({v.position, v.normal, v.uv, 0xFFFFFFFFu});
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh.indices.size());
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        if (std::max({a, b, c}) < mesh.vertices.size()) indices.insert(indices.end(), {a, b, c});
+    }
+    if (indices.size() != mesh.indices.size())
+        impl_->warnOnce("mesh has indices out of range or a partial triangle; those were dropped");
+
+    GpuMesh gpu;
+    gpu.geometry = uploadGeometry(vertices, indices);
+    gpu.cpu = mesh;
+    gpu.cpu.indices = indices;
+    const Bounds b = meshBounds(mesh);
+    gpu.centre = (b.min + b.max) * 0.5f;
+    gpu.radius = glm::length(b.max - b.min) * 0.5f;
+    return impl_->meshes.add(std::move(gpu));
+}
+
+void Renderer::destroyMesh(MeshId id) {
+    impl_->meshes.remove(id);
+}
+
+TextureId Renderer::createTexture(const RgbaImage& image, const TextureOptions& options,
+                                  std::string* error) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) * 4) {
+        if (error) *error = "texture image is empty or its pixels do not match its size";
+        return {};
+    }
+    if (image.width > maxSize || image.height > maxSize) {
+        if (error)
+            *error = "texture " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                     " is larger than the GPU limit of " + std::to_string(maxSize);
+        return {};
+    }
+    GpuTexture t{makeTexture()};
+    glBindTexture(GL_TEXTURE_2D, t.texture.id());
+    if (options.mipmaps) {
+        uploadMipmapped(GL_RGBA8, GL_RGBA, image.width, image.height, 4, image.pixels);
+    } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.pixels.data());
+    }
+    const GLint wrap = options.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    const GLint mag = options.smooth ? GL_LINEAR : GL_NEAREST;
+    GLint min = mag;
+    if (options.mipmaps) min = options.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return impl_->textures.add(std::move(t));
+}
+
+TextureId Renderer::loadTexture(const std::string& path, const TextureOptions& options,
+                                std::string* error) {
+    auto image = loadImageFile(path, error);
+    if (!image) return {};
+    return createTexture(*image, options, error);
+}
+
+void Renderer::destroyTexture(TextureId id) {
+    impl_->textures.remove(id);
+}
+
+MaterialId Renderer::createMaterial(const Material& material) {
+    return impl_->materials.add(material);
+}
+
+bool Renderer::updateMaterial(MaterialId id, const Material& material) {
+    Material* m = impl_->materials.get(id);
+    if (!m) return false;
+    *m = material;
+    return true;
+}
+
+void Renderer::destroyMaterial(MaterialId id) {
+    impl_->materials.remove(id);
+}
+
+StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
+    // One buffer per material and ground cell, so parts of the course out of view are culled.
+    using Key = std::tuple<std::uint32_t, int, int>;
+    std::map<Key, MergedGeometry> groups;
+    const float cell = impl_->options.batchCellSize;
+    int skipped = 0;
+    for (const StaticItem& item : items) {
+        const GpuMesh* mesh = impl_->meshes.get(item.mesh);
+        if (!mesh || !impl_->materials.get(item.material)) {
+            ++skipped;
+            continue;
+        }
+        const glm::vec3 centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1.0f));
+        const Key key{item.material.value, int(std::floor(centre.x / cell)),
+                      int(std::floor(centre.z / cell))};
+        appendPlaced(groups[key], mesh->cpu, item.model, item.colour);
+    }
+    if (skipped > 0)
+        impl_->warnOnce("static batch: " + std::to_string(skipped) +
+                        " item(s) with an unknown mesh or material were left out");
+    StaticBatch batch;
+    for (auto& [key, merged] : groups) {
+        if (merged.indices.empty()) continue;
+        batch.groups.push_back({MaterialId{std::get<0>(key)},
+                                uploadGeometry(merged.vertices, merged.indices), merged.bounds});
+    }
+    return impl_->batches.add(std::move(batch));
+}
+
+void Renderer::destroyStaticBatch(StaticBatchId id) {
+    impl_->batches.remove(id);
+}
+
+FontId Renderer::createFont(Font font) {
+    GpuTexture atlas{makeTexture()};
+    glBindTexture(GL_TEXTURE_2D, atlas.texture.id());
+    uploadMipmapped(GL_R8, GL_RED, font.atlasWidth(), font.atlasHeight(), 1, font.atlasPixels());
+    // Coverage in red becomes white with that alpha, so text shares the overlay shader.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const TextureId atlasId = impl_->textures.add(std::move(atlas));
+    return impl_->fonts.add({std::move(font), atlasId});
+}
+
+FontId Renderer::loadFont(const std::string& path, std::string* error) {
+    auto font = Font::load(path, error);
+    if (!font) return {};
+    return createFont(std::move(*font));
+}
+
+const Font* Renderer::font(FontId id) const {
+    const FontEntry* entry = impl_->fonts.get(id);
+    return entry ? &entry->font : nullptr;
+}
+
+// ---- Frame ----
+
+void Renderer::beginFrame(const FrameSetup& setup) {
+    if (impl_->inFrame) impl_->warnOnce("beginFrame called twice without endFrame");
+    impl_->inFrame = true;
+    impl_->setup = setup;
+    impl_->draws.clear();
+    impl_->statics.clear();
+    impl_->blobs.clear();
+    impl_->overlay->clear();
+}
+
+void Renderer::submit(const DrawItem& item) {
+    if (!impl_->inFrame) return impl_->warnOnce("submit outside beginFrame/endFrame ignored");
+    impl_->draws.push_back(item);
+}
+
+void Renderer::submitStatic(StaticBatchId batch) {
+    if (!impl_->inFrame) return impl_->warnOnce("submitStatic outside beginFrame/endFrame ignored");
+    impl_->statics.push_back(batch);
+}
+
+void Renderer::submitBlobShadow(const BlobShadow& blob) {
+    if (!impl_->inFrame) return impl_->warnOnce("blob shadow outside beginFrame/endFrame ignored");
+    impl_->blobs.push_back(blob);
+}
+
+void Renderer::drawRect(const OverlayRect& rect) {
+    if (!impl_->inFrame) return impl_->warnOnce("drawRect outside beginFrame/endFrame ignored");
+    impl_->overlay->addRect(rect);
+}
+
+void Renderer::drawText(std::string_view utf8, glm::vec2 position, const TextStyle& style) {
+    if (!impl_->inFrame) return impl_->warnOnce("drawText outside beginFrame/endFrame ignored");
+    const FontEntry* entry = impl_->fonts.get(style.font);
+    if (!entry) return impl_->warnOnce("drawText with an unknown font ignored");
+    impl_->overlay->addText(entry->font, entry->atlas, utf8, position, style);
+}
+
+glm::vec2 Renderer::measureText(std::string_view utf8, const TextStyle& style) const {
+    const FontEntry* entry = impl_->fonts.get(style.font);
+    return entry ? entry->font.measure(utf8, style.pixelSize) : glm::vec2(0.0f);
+}
+
+void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowed,
+                             std::vector<SceneDraw>& out, FrameStats& stats, bool forShadow) {
+    auto shadingOf = [shadowed](const Material& m) {
+        return !m.lit ? kUnlit : shadowed ? kLitShadowed : kLit;
+    };
+    for (StaticBatchId id : statics) {
+        StaticBatch* batch = batches.get(id);
+        if (!batch) {
+            warnOnce("submitStatic with an unknown batch ignored");
+            continue;
+        }
+        for (const BatchGroup& g : batch->groups) {
+            const Material* m = materials.get(g.material);
+            if (!m || (forShadow && (!m->castsShadow || m->transparent))) continue;
+            if (!frustum.intersectsBox(g.bounds)) {
+                if (!forShadow) ++stats.culled;
+                continue;
+            }
+            const glm::vec3 centre = (g.bounds.min + g.bounds.max) * 0.5f;
+            out.push_back({&g.geometry, m, g.material, shadingOf(*m), glm::mat4(1.0f),
+                           glm::vec4(1.0f), glm::length(centre - eye)});
+        }
+    }
+    for (const DrawItem& item : draws) {
+        const GpuMesh* mesh = meshes.get(item.mesh);
+        const Material* m = materials.get(item.material);
+        if (!mesh || !m) {
+            warnOnce("submit with an unknown mesh or material ignored");
+            continue;
+        }
+        if (forShadow && (!m->castsShadow || m->transparent)) continue;
+        const glm::vec3 centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1.0f));
+        const float scale =
+            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                      glm::length(glm::vec3(item.model[2]))});
+        if (!frustum.intersectsSphere(centre, mesh->radius * scale)) {
+            if (!forShadow) ++stats.culled;
+            continue;
+        }
+        out.push_back({&mesh->geometry, m, item.material, shadingOf(*m), item.model, item.colour,
+                       glm::length(centre - eye)});
+    }
+}
+
+void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
+                                       const glm::mat4& lightViewProj, FrameStats& stats) {
+    shadowMap->beginRender();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Both sides cast (thin planks and flags); the offset keeps lit faces from shadowing
+    // themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(depth->id());
+    glUniformMatrix4fv(depthLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (const SceneDraw& d : list) {
+        glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(d.model));
+        glBindVertexArray(d.geometry->vao.id());
+        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += d.geometry->indexCount / 3;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
+                               FrameStats& stats) {
+    int current = -1;
+    bool prepared[kShadingKinds] = {false, false, false};
+    const Material* bound = nullptr;
+    for (const SceneDraw& d : list) {
+        const SceneProgram& p = scenePrograms[std::size_t(d.shading)];
+        const SceneUniforms& u = p.u;
+        if (d.shading != current) {
+            glUseProgram(p.program.id());
+            current = d.shading;
+            bound = nullptr;
+            if (!prepared[current]) {
+                // Frame-wide values, once per program per frame; programs keep them.
+                glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE,
+                                   glm::value_ptr(frame.viewProjection));
+                glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
+                glUniform3fv(u.toLight, 1, glm::value_ptr(frame.toLight));
+                glUniform3fv(u.lightColour, 1, glm::value_ptr(frame.lightColour));
+                glUniform3fv(u.skyAmbient, 1, glm::value_ptr(frame.skyAmbient));
+                glUniform3fv(u.groundAmbient, 1, glm::value_ptr(frame.groundAmbient));
+                glUniform3fv(u.cameraPosition, 1, glm::value_ptr(frame.eye));
+                glUniform3fv(u.fogColour, 1, glm::value_ptr(frame.fogColour));
+                glUniform3fv(u.fogParams, 1, glm::value_ptr(frame.fogParams));
+                glUniform1f(u.shadowStrength, frame.shadowStrength);
+                glUniform1f(u.shadowTexel, frame.shadowTexel);
+                prepared[current] = true;
+            }
+        }
+        const Material& m = *d.material;
+        if (&m != bound) {
+            const GLuint texture = textureName(m.texture);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture ? texture : white.id());
+            if (m.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            bound = &m;
+        }
+        const glm::vec4 colour = m.baseColour * d.colour;
+        glUniform4fv(u.colour, 1, glm::value_ptr(colour));
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(d.model));
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        // Meshes are clockwise from outside; a mirroring matrix turns that around.
+        glFrontFace(glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
+        glBindVertexArray(d.geometry->vao.id());
+        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += d.geometry->indexCount / 3;
+    }
+    glBindVertexArray(0);
+    glFrontFace(GL_CW);
+}
+
+void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stats) {
+    std::vector<float> stream;
+    stream.reserve(blobs.size() * 6 * 6);
+    for (const BlobShadow& b : blobs) {
+        if (b.radii.x <= 0.0f || b.radii.y <= 0.0f || b.strength <= 0.0f) continue;
+        const float c = std::cos(b.yawRadians), s = std::sin(b.yawRadians);
+        // Turning by yaw about +y takes +z towards +x, as for every object in the game.
+        const glm::vec3 axisX(c * b.radii.x, 0.0f, -s * b.radii.x);
+        const glm::vec3 axisZ(s * b.radii.y, 0.0f, c * b.radii.y);
+        const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const glm::vec2& k : corners) {
+            const glm::vec3 p = b.centre + axisX * k.x + axisZ * k.y;
+            stream.insert(stream.end(), {p.x, p.y, p.z, k.x, k.y, std::min(b.strength, 1.0f)});
+        }
+    }
+    if (stream.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Pulled towards the camera so the blob wins over the ground it lies on.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -8.0f);
+    glUseProgram(blob->id());
+    glUniformMatrix4fv(blobViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glBindVertexArray(blobVao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer.id());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream.size() * sizeof(float)), stream.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(stream.size() / 6));
+    ++stats.drawCalls;
+    stats.triangles += int(stream.size() / 18);
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+FrameStats Renderer::endFrame() {
+    Impl& r = *impl_;
+    FrameStats stats;
+    if (!r.inFrame) {
+        r.warnOnce("endFrame without beginFrame");
+        return stats;
+    }
+    r.inFrame = false;
+    const FrameSetup& setup = r.setup;
+    const glm::ivec2 size = r.display->drawableSize();
+    if (size.x <= 0 || size.y <= 0) return stats;  // minimised: nothing to draw into
+
+    const glm::mat4 view = viewMatrix(setup.camera);
+    const glm::mat4 projection = projectionMatrix(setup.camera, float(size.x) / float(size.y));
+    const glm::mat4 viewProjection = projection * view;
+    const glm::vec3 eye = glm::vec3(setup.camera.world[3]);
+
+    // Shadow map from the sun.
+    bool shadows = r.options.shadowMapSize > 0 && setup.shadows.enabled &&
+                   setup.shadows.strength > 0.0f && setup.light.direction.y < 0.0f;
+    glm::mat4 shadowMatrix(1.0f);  // read only by the shadowed program
+    std::vector<SceneDraw> casters;
+    glm::mat4 lightViewProj(1.0f);
+    if (shadows) {
+        lightViewProj = shadowViewProjection(setup.light.direction, setup.shadows.focus,
+                                             setup.shadows.radius, r.shadowMap->size());
+        r.collect(Frustum(lightViewProj), eye, true, casters, stats, true);
+        shadows = !casters.empty();  // nothing casts: skip the pass and the lookups
+    }
+    if (shadows) {
+        r.drawShadowCasters(casters, lightViewProj, stats);
+        // Clip space -1..1 to texture space 0..1.
+        glm::mat4 bias(0.5f);
+        bias[3] = glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
+        shadowMatrix = bias * lightViewProj;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(setup.clearColour.r, setup.clearColour.g, setup.clearColour.b,
+                 setup.clearColour.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    std::vector<SceneDraw> visible;
+    r.collect(Frustum(viewProjection), eye, shadows, visible, stats, false);
+    std::vector<SceneDraw> opaque, transparent;
+    for (const SceneDraw& d : visible)
+        (d.material->transparent ? transparent : opaque).push_back(d);
+    // Opaque grouped by program and material to save state changes; transparent far to near.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const SceneDraw& a, const SceneDraw& b) {
+        return std::tie(a.shading, a.materialId.value) < std::tie(b.shading, b.materialId.value);
+    });
+    std::stable_sort(
+        transparent.begin(), transparent.end(),
+        [](const SceneDraw& a, const SceneDraw& b) { return a.eyeDistance > b.eyeDistance; });
+
+    FrameUniforms frame;
+    frame.viewProjection = viewProjection;
+    frame.shadowMatrix = shadowMatrix;
+    frame.toLight = -setup.light.direction;
+    frame.toLight =
+        glm::length(frame.toLight) > 1e-6f ? glm::normalize(frame.toLight) : glm::vec3(0, 1, 0);
+    frame.lightColour = setup.light.colour;
+    frame.skyAmbient = setup.ambient.skyColour;
+    frame.groundAmbient = setup.ambient.groundColour;
+    frame.eye = eye;
+    frame.fogColour = setup.fog.colour;
+    const float fogSpan = std::max(setup.fog.end - setup.fog.start, 1e-3f);
+    frame.fogParams = {setup.fog.start, 1.0f / fogSpan,
+                       setup.fog.enabled ? glm::clamp(setup.fog.maxAmount, 0.0f, 1.0f) : 0.0f};
+    frame.shadowStrength = glm::clamp(setup.shadows.strength, 0.0f, 1.0f);
+    frame.shadowTexel = 1.0f / float(r.shadowMap->size());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, r.shadowMap->depthTexture());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    r.drawScene(opaque, frame, stats);
+
+    if (setup.drawSky) {
+        r.sky->draw(setup.sky, view, projection, setup.timeSeconds);
+        ++stats.drawCalls;
+        ++stats.triangles;
+    }
+    r.drawBlobs(viewProjection, stats);
+
+    if (!transparent.empty()) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        r.drawScene(transparent, frame, stats);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    stats.drawCalls += r.overlay->draw(
+        size, [&r](TextureId id) { return r.textureName(id); }, r.white.id());
+    r.overlay->clear();
+    r.draws.clear();
+    r.statics.clear();
+    r.blobs.clear();
+    return stats;
+}
+
+RgbImage Renderer::readScreen() const {
+    const glm::ivec2 size = impl_->display->drawableSize();
+    if (size.x <= 0 || size.y <= 0) return {};
+    std::vector<std::uint8_t> rgba(std::size_t(size.x) * std::size_t(size.y) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return {};
+    return rgbFromBottomUpRgba(size.x, size.y, rgba);
+}
+
+void Renderer::finish() {
+    glFinish();
+}
+
+}  // namespace cr::render

@@ -1,0 +1,88 @@
+#include "platform/render/shader.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace cr::render {
+namespace {
+
+std::string infoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return "(no log)";
+    std::vector<char> log(std::size_t(length), '\0');
+    if (isProgram)
+        glGetProgramInfoLog(object, length, nullptr, log.data());
+    else
+        glGetShaderInfoLog(object, length, nullptr, log.data());
+    return std::string(log.data());
+}
+
+GLuint compile(GLenum stage, const char* source, std::string& log) {
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        log = infoLog(shader, false);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+std::optional<ShaderProgram> ShaderProgram::build(const char* name, const char* vertexSource,
+                                                  const char* fragmentSource, std::string* error) {
+    std::string log;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
+    if (!vs) {
+        if (error) *error = std::string(name) + " vertex shader: " + log;
+        return std::nullopt;
+    }
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    if (!fs) {
+        glDeleteShader(vs);
+        if (error) *error = std::string(name) + " fragment shader: " + log;
+        return std::nullopt;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (error) *error = std::string(name) + " link: " + infoLog(program, true);
+        glDeleteProgram(program);
+        return std::nullopt;
+    }
+    return ShaderProgram(program);
+}
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
+    if (this != &other) {
+        if (id_) glDeleteProgram(id_);
+        id_ = other.id_;
+        other.id_ = 0;
+    }
+    return *this;
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (id_) glDeleteProgram(id_);
+}
+
+int ShaderProgram::uniform(const char* name) const {
+    return glGetUniformLocation(id_, name);
+}
+
+}  // namespace cr::render

@@ -1,0 +1,29 @@
+#pragma once
+// Compiling and linking GLSL ES 3.00 programs. Needs a current GL context.
+#include <optional>
+#include <string>
+
+namespace cr::render {
+
+// An owned GL program object; deletes it when destroyed.
+class ShaderProgram {
+  public:
+    // Compiles and links. On failure returns nothing and the driver's log in `error`.
+    static std::optional<ShaderProgram> build(const char* name, const char* vertexSource,
+                                              const char* fragmentSource, std::string* error);
+    ShaderProgram(ShaderProgram&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+    ~ShaderProgram();
+
+    unsigned id() const { return id_; }
+    // Location of a uniform, -1 if the program has none by that name (GL ignores -1).
+    int uniform(const char* name) const;
+
+  private:
+    explicit ShaderProgram(unsigned id) : id_(id) {}
+    unsigned id_ = 0;
+};
+
+}  // namespace cr::render

@@ -1,0 +1,71 @@
+#include "platform/render/shadow_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace cr::render {
+
+glm::mat4 shadowViewProjection(glm::vec3 lightDirection, glm::vec3 focus, float radius,
+                               int mapSize) {
+    glm::vec3 dir =
+        glm::length(lightDirection) > 1e-6f ? glm::normalize(lightDirection) : glm::vec3(0, -1, 0);
+    radius = std::max(radius, 0.5f);
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    // Depth range reaches well above the focus so tall objects near the edge still cast.
+    const float depthReach = radius * 3.0f;
+    glm::mat4 view = glm::lookAt(focus - dir * depthReach, focus, up);
+
+    // Snap the focus to the texel grid in light space.
+    const float texel = 2.0f * radius / float(std::max(mapSize, 1));
+    const glm::vec4 centre = view * glm::vec4(focus, 1.0f);
+    const glm::vec2 snapped = glm::floor(glm::vec2(centre) / texel) * texel;
+    const glm::vec2 shift = snapped - glm::vec2(centre);
+    view = glm::translate(glm::mat4(1.0f), glm::vec3(shift, 0.0f)) * view;
+
+    const glm::mat4 projection =
+        glm::ortho(-radius, radius, -radius, radius, 0.1f, depthReach + radius * 2.0f);
+    return projection * view;
+}
+
+std::optional<ShadowMap> ShadowMap::create(int size, std::string* error) {
+    ShadowMap map;
+    map.size_ = size;
+    map.depth_ = makeTexture();
+    glBindTexture(GL_TEXTURE_2D, map.depth_.id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    map.framebuffer_ = makeFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer_.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depth_.id(), 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        if (error)
+            *error = "shadow map framebuffer incomplete (status " + std::to_string(status) + ")";
+        return std::nullopt;
+    }
+    return map;
+}
+
+void ShadowMap::beginRender() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
+    glViewport(0, 0, size_, size_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+}  // namespace cr::render
