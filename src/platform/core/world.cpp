@@ -139,14 +139,21 @@ void World::componentAdded(Entity& entity, Component& c) {
     c.slot_.generation = componentSlots_.slots[c.slot_.slot].generation;
     componentOrder_.push_back(&c);
     // While a scene is being built, its objects wake up together once it is complete.
-    if (!building_ && entity.activeInHierarchy_ && !entity.destroyPending_) {
+    if (!building_ && entity.activeInHierarchy_ && !entity.destroyPending_) wake(c);
+}
+
+// Created once (when its object is first active), then enabled when its own flag allows; each
+// callback may change the state the next step depends on, so every step checks again.
+void World::wake(Component& c) {
+    if (c.destroyPending_ || !c.entity_->activeInHierarchy_) return;
+    if (!c.created_) {
         c.created_ = true;
         c.onCreated();
-        if (c.enabled_ && !c.live_ && entity.activeInHierarchy_ && !c.destroyPending_) {
-            c.live_ = true;
-            c.onEnabled();
-            queueBegin(c);
-        }
+    }
+    if (c.enabled_ && !c.live_ && c.entity_->activeInHierarchy_ && !c.destroyPending_) {
+        c.live_ = true;
+        c.onEnabled();
+        queueBegin(c);
     }
 }
 
@@ -159,14 +166,7 @@ void World::queueBegin(Component& c) {
 void World::componentEnabledChanged(Component& c) {
     if (building_ || c.destroyPending_ || !c.entity_->activeInHierarchy_) return;
     if (c.enabled_ && !c.live_) {
-        if (!c.created_) {
-            c.created_ = true;
-            c.onCreated();
-        }
-        if (!c.enabled_ || c.live_) return;
-        c.live_ = true;
-        c.onEnabled();
-        queueBegin(c);
+        wake(c);
     } else if (!c.enabled_ && c.live_) {
         c.live_ = false;
         c.onDisabled();
@@ -206,16 +206,7 @@ void World::activateComponents(Entity& entity) {
     for (std::size_t i = 0; i < entity.components_.size(); ++i) {
         Component& c = *entity.components_[i];
         if (!entity.activeInHierarchy_ || entity.destroyPending_) return;
-        if (c.destroyPending_) continue;
-        if (!c.created_) {
-            c.created_ = true;
-            c.onCreated();
-        }
-        if (c.enabled_ && !c.live_ && entity.activeInHierarchy_ && !c.destroyPending_) {
-            c.live_ = true;
-            c.onEnabled();
-            queueBegin(c);
-        }
+        wake(c);
     }
 }
 

@@ -128,6 +128,7 @@ class World {
 
     void refreshHierarchy(Entity& entity, bool parentActive);
     void activateComponents(Entity& entity);
+    void wake(Component& c);
     void deactivateComponents(Entity& entity);
     void queueBegin(Component& c);
     void runBegins();
