@@ -21,6 +21,7 @@ target_link_libraries(cr_game PUBLIC cr_core glm::glm nlohmann_json::nlohmann_js
 # The application: the main loop on every engine area, and the game. Narrow builds that leave an
 # area out (CR_AREAS) skip it.
 set(CR_APP_AREAS cr_core cr_storage cr_app_script cr_scene cr_physics cr_render cr_anim cr_audio cr_ui cr_adsdk)
+set(CR_APP_AREAS ${CR_APP_AREAS} PARENT_SCOPE)  # tests link the same object libraries
 set(CR_HAVE_ALL_AREAS ON)
 foreach(t ${CR_APP_AREAS})
   if(NOT TARGET ${t})

@@ -222,7 +222,7 @@ TEST_F(Cameras, HeadingClosesFivePercentOfTheGapPerFrame) {
 
 TEST_F(Cameras, ALongFrameSnapsHeadingAndHeight) {
     pivot().turn(cr::kUp, 120.0f, cr::Space::World);
-    g.frames(1, 0.4);  // rotationDamping 3 x 0.4 >= 1
+    g.frames(1, 0.5);  // rotationDamping 3 x 0.5 and heightDamping 2 x 0.5 are both >= 1
     EXPECT_NEAR(camera().heading(), pivot().heading(), 0.05f);
     EXPECT_NEAR(camera().position().y, pivot().position().y + 4.0f, 1e-3f);  // the fixture's height
 }

@@ -261,8 +261,6 @@ void World::flushDestroyed() {
     for (auto& ref : entities) {
         if (Entity* e = ref.get()) removeEntityNow(*e);
     }
-    std::erase_if(order_, [](Entity* e) { return e == nullptr; });
-    std::erase_if(componentOrder_, [](Component* c) { return c == nullptr; });
 }
 
 void World::removeComponentNow(Component& c) {
@@ -295,7 +293,7 @@ void World::removeEntityNow(Entity& entity) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &entity), siblings.end());
     }
     entitySlots_.erase(entity.slot_.slot);
-    std::replace(order_.begin(), order_.end(), &entity, static_cast<Entity*>(nullptr));
+    std::erase(order_, &entity);
     delete &entity;
 }
 
