@@ -1,6 +1,13 @@
 #pragma once
 // An audio source ("SoundSource"): a clip, a volume and a loop flag; play() starts it and writes
 // a `sound` trace event.
+//
+// play() restarts the clip from its beginning when it is already playing. A source that is not
+// enabled and active, or has no clip, plays nothing (and writes no event). Disabling the source or
+// deactivating its object stops its sound. Volume changes apply to a playing sound from the next
+// frame on.
+#include <cstdint>
+
 #include "platform/core/asset_ref.h"
 #include "platform/core/component.h"
 
@@ -16,6 +23,15 @@ class SoundSource : public Component {
     void play();
     void stop();
     bool isPlaying() const;
+
+  protected:
+    void onEnabled() override;
+    void onDisabled() override;
+    void onBegin() override;
+
+  private:
+    friend class AudioSystem;
+    std::uint64_t voice_ = 0;  // the mixer's voice id; 0 while none was started
 };
 
 }  // namespace cr

@@ -1,6 +1,9 @@
 #pragma once
 // A user-interface image ("Picture"): a sprite and a colour. An override sprite, when set, is shown
 // in place of the sprite without changing the sprite setting itself.
+//
+// The image is stretched over its ScreenRect and tinted by the colour; with no sprite it is a
+// plain rectangle of the colour.
 #include <glm/vec4.hpp>
 
 #include "platform/core/asset_ref.h"
@@ -17,6 +20,10 @@ class Picture : public Component {
     const AssetRef<SpriteAsset>& shownSprite() const {
         return overrideSprite.empty() ? sprite : overrideSprite;
     }
+
+  protected:
+    void onEnabled() override;
+    void onDisabled() override;
 };
 
 }  // namespace cr

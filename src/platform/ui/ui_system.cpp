@@ -1,0 +1,495 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/label.h"
+#include "platform/ui/on_screen_stick.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/push_button.h"
+#include "platform/ui/screen_rect.h"
+#include "platform/ui/ui_render_glue.h"
+
+namespace cr {
+
+// One shown UI object, laid out for the current screen. Pointers are valid for one call only.
+struct UiSystem::Node {
+    Entity* entity = nullptr;
+    int parent = -1;  // the nearest ancestor node, -1 for none
+    UiRect rect;
+    float scale = 1.0f;
+    Panel* panel = nullptr;
+    Picture* picture = nullptr;
+    Label* label = nullptr;
+    PushButton* button = nullptr;
+    OnScreenStick* stick = nullptr;
+    bool catchesPointer = false;
+};
+
+namespace {
+
+constexpr const char* kJumpButton = "Jump";
+
+template <class T>
+T* liveComponent(const Entity& e) {
+    T* c = e.component<T>();
+    return c && c->isLive() ? c : nullptr;
+}
+
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world, RenderSystem* renderSystem)
+    : world_(world), renderSystem_(renderSystem) {}
+
+glm::vec2 UiSystem::screenSize() const {
+    if (renderSystem_) {
+        const glm::vec2 size = uiDrawableSize(*renderSystem_);
+        if (size.x > 0.0f && size.y > 0.0f) return size;
+    }
+    return virtualScreen_;
+}
+
+// ---- Layout ----
+
+std::vector<UiSystem::Node> UiSystem::layout() const {
+    std::vector<Node> nodes;
+    // The roots of every tree that holds a live widget, in creation order.
+    std::vector<Entity*> roots;
+    for (const Ref<Component>& ref : widgets_) {
+        const Component* c = ref.get();
+        if (!c || !c->isLive()) continue;
+        Entity* root = &c->entity();
+        while (root->parent())
+            root = root->parent();
+        if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+    }
+    if (roots.empty()) return nodes;
+    if (roots.size() > 1) {
+        std::vector<Entity*> ordered;
+        for (Entity* e : world_.entities()) {
+            if (std::find(roots.begin(), roots.end(), e) != roots.end()) ordered.push_back(e);
+        }
+        roots = std::move(ordered);
+    }
+
+    const glm::vec2 screen = screenSize();
+    const UiRect whole{{0.0f, 0.0f}, screen};
+    struct Visitor {
+        std::vector<Node>& nodes;
+        glm::vec2 screen;
+        UiRect whole;
+        void visit(Entity& e, int parentNode, const UiRect& parentRect, UiScaleMode mode) {
+            if (!e.activeInHierarchy() || e.isDestroyPending()) return;
+            const Canvas* canvas = liveComponent<Canvas>(e);
+            if (canvas) mode = canvas->scaleMode;
+            const ScreenRect* placed = e.component<ScreenRect>();
+            Node n;
+            n.entity = &e;
+            n.parent = parentNode;
+            n.scale = uiScale(screen, mode);
+            n.rect = canvas   ? whole
+                     : placed ? placeRect(parentRect, placed->placement(), n.scale)
+                              : whole;
+            n.panel = liveComponent<Panel>(e);
+            n.picture = liveComponent<Picture>(e);
+            n.label = liveComponent<Label>(e);
+            n.button = liveComponent<PushButton>(e);
+            n.stick = liveComponent<OnScreenStick>(e);
+            n.catchesPointer =
+                (n.panel || n.picture || n.button || n.stick) && (!placed || placed->blocksPointer);
+            int self = parentNode;
+            if (canvas || placed || n.panel || n.picture || n.label || n.button || n.stick) {
+                nodes.push_back(n);
+                self = static_cast<int>(nodes.size()) - 1;
+            }
+            // Children are relative to this rectangle only when this object has one of its own.
+            const UiRect childParent = placed && !canvas ? n.rect : whole;
+            for (std::size_t i = 0; i < e.childCount(); ++i)
+                visit(*e.child(i), self, childParent, mode);
+        }
+    };
+    Visitor visitor{nodes, screen, whole};
+    for (Entity* root : roots)
+        visitor.visit(*root, -1, whole, UiScaleMode::Fit);
+    return nodes;
+}
+
+int UiSystem::hitIndex(const std::vector<Node>& nodes, glm::vec2 point) const {
+    for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) {
+        const Node& n = nodes[static_cast<std::size_t>(i)];
+        if (n.catchesPointer && n.rect.contains(point)) return i;
+    }
+    return -1;
+}
+
+int UiSystem::handlerIndex(const std::vector<Node>& nodes, int hit) const {
+    for (int i = hit; i >= 0; i = nodes[static_cast<std::size_t>(i)].parent) {
+        const Node& n = nodes[static_cast<std::size_t>(i)];
+        if (n.button || n.stick) return i;
+    }
+    return -1;
+}
+
+std::optional<UiRect> UiSystem::rectOf(const Entity& entity) const {
+    for (const Node& n : layout()) {
+        if (n.entity == &entity) return n.rect;
+    }
+    return std::nullopt;
+}
+
+Entity* UiSystem::hitTest(glm::vec2 point) const {
+    const std::vector<Node> nodes = layout();
+    const int hit = hitIndex(nodes, point);
+    return hit < 0 ? nullptr : nodes[static_cast<std::size_t>(hit)].entity;
+}
+
+// ---- Drawing ----
+
+glm::vec2 UiSystem::shownKnob(const OnScreenStick& stick) const {
+    if (stick.keyboard && keyboard_.active()) {
+        const StickAxes k = keyboard_.axes();
+        return {k.horizontal, k.vertical};
+    }
+    return stick.knob();
+}
+
+UiDrawList UiSystem::drawList() const {
+    UiDrawList list;
+    for (const Node& n : layout()) {
+        const Ref<Entity> object(n.entity);
+        ButtonLook look = ButtonLook::Normal;
+        if (n.button) {
+            look = !n.button->interactable() ? ButtonLook::Disabled
+                   : n.button->pressed()     ? ButtonLook::Pressed
+                                             : ButtonLook::Normal;
+        }
+        const auto rect = [&](glm::vec4 colour, std::string sprite, float radius) {
+            UiDrawCommand c;
+            c.object = object;
+            c.rect = n.rect;
+            c.colour = colour;
+            c.sprite = std::move(sprite);
+            c.cornerRadius = radius;
+            list.push_back(std::move(c));
+        };
+        if (n.panel) rect(buttonColour(n.panel->color, look), {}, n.panel->cornerRadius * n.scale);
+        if (n.picture)
+            rect(buttonColour(n.picture->color, look), n.picture->shownSprite().name, 0.0f);
+        if (n.button && !n.panel && !n.picture) rect(buttonColour(n.button->color, look), {}, 0.0f);
+        if (n.stick) {
+            // A round base in the middle of the rectangle, and the knob on it.
+            const float diameter = std::min(n.rect.size().x, n.rect.size().y);
+            const glm::vec2 centre = n.rect.centre();
+            UiDrawCommand base;
+            base.object = object;
+            base.rect = {centre - diameter * 0.5f, centre + diameter * 0.5f};
+            base.colour = n.stick->baseColor;
+            base.cornerRadius = diameter * 0.5f;
+            list.push_back(base);
+            const glm::vec2 knob = shownKnob(*n.stick);
+            const glm::vec2 knobCentre = centre + glm::vec2(knob.x, -knob.y) * (diameter * 0.5f);
+            const float knobDiameter = diameter * n.stick->knobSize;
+            UiDrawCommand top = base;
+            top.rect = {knobCentre - knobDiameter * 0.5f, knobCentre + knobDiameter * 0.5f};
+            top.colour = n.stick->knobColor;
+            top.cornerRadius = knobDiameter * 0.5f;
+            list.push_back(top);
+        }
+        if (n.label && !n.label->text().empty()) {
+            UiDrawCommand c;
+            c.kind = UiDrawCommand::Kind::Text;
+            c.object = object;
+            c.rect = n.rect;
+            c.colour = n.label->color;
+            c.text = n.label->text();
+            c.font = n.label->font.name;
+            c.pixelSize = n.label->fontSize * n.scale;
+            c.align = std::clamp(n.label->align, 0, 2);
+            list.push_back(std::move(c));
+        }
+    }
+    return list;
+}
+
+void UiSystem::render(World&) {
+    if (renderSystem_) paintUiWith(*renderSystem_, drawList());
+}
+
+// ---- Pointer ----
+
+void UiSystem::handleEvent(const render::InputEvent& event) {
+    if (const auto* key = std::get_if<render::KeyEvent>(&event)) {
+        keyEvent(*key);
+    } else if (const auto* button = std::get_if<render::MouseButtonEvent>(&event)) {
+        if (button->button != 1) return;
+        if (button->down) {
+            pointerDown(kMousePointer, button->position);
+        } else {
+            pointerUp(kMousePointer, button->position);
+        }
+    } else if (const auto* move = std::get_if<render::MouseMoveEvent>(&event)) {
+        pointerMove(kMousePointer, move->position);
+    } else if (const auto* finger = std::get_if<render::FingerEvent>(&event)) {
+        switch (finger->phase) {
+            case render::FingerPhase::Down:
+                pointerDown(finger->fingerId, finger->position);
+                break;
+            case render::FingerPhase::Move:
+                pointerMove(finger->fingerId, finger->position);
+                break;
+            case render::FingerPhase::Up:
+                pointerUp(finger->fingerId, finger->position);
+                break;
+        }
+    }
+}
+
+void UiSystem::releasePress(const Press& press) {
+    if (PushButton* b = press.button.get()) b->pressCount_ = std::max(0, b->pressCount_ - 1);
+    if (OnScreenStick* s = press.stick.get()) s->release();
+}
+
+void UiSystem::pointerDown(std::int64_t pointer, glm::vec2 position) {
+    // A pointer that went down again without coming up (a lost event) starts over.
+    for (auto it = presses_.begin(); it != presses_.end();) {
+        if (it->pointer == pointer) {
+            releasePress(*it);
+            it = presses_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const std::vector<Node> nodes = layout();
+    const int handler = handlerIndex(nodes, hitIndex(nodes, position));
+    if (handler < 0) return;
+    const Node& n = nodes[static_cast<std::size_t>(handler)];
+    if (n.button) {
+        if (!n.button->interactable()) return;
+        ++n.button->pressCount_;
+        presses_.push_back({pointer, n.button, {}});
+    } else {
+        presses_.push_back({pointer, {}, n.stick});
+        pointerMove(pointer, position);
+    }
+}
+
+void UiSystem::pointerMove(std::int64_t pointer, glm::vec2 position) {
+    for (auto it = presses_.begin(); it != presses_.end(); ++it) {
+        if (it->pointer != pointer || it->stick.empty()) continue;
+        OnScreenStick& stick = *it->stick;
+        const std::optional<UiRect> rect = stick.isLive() ? rectOf(stick.entity()) : std::nullopt;
+        const float radius = rect ? std::min(rect->size().x, rect->size().y) * 0.5f : 0.0f;
+        if (!(radius > 0.0f)) {
+            releasePress(*it);
+            presses_.erase(it);
+            return;
+        }
+        const glm::vec2 d = (position - rect->centre()) / radius;
+        stick.dragTo({d.x, -d.y});
+        return;
+    }
+}
+
+bool UiSystem::pointerUp(std::int64_t pointer, glm::vec2 position) {
+    auto it = std::find_if(presses_.begin(), presses_.end(),
+                           [pointer](const Press& p) { return p.pointer == pointer; });
+    if (it == presses_.end()) return false;
+    const Press press = *it;
+    presses_.erase(it);
+    releasePress(press);
+    PushButton* button = press.button.get();
+    if (!button) return false;
+    // Released over the same button, which is still shown and interactable: a click.
+    const std::vector<Node> nodes = layout();
+    const int handler = handlerIndex(nodes, hitIndex(nodes, position));
+    if (handler < 0 || nodes[static_cast<std::size_t>(handler)].button != button) return false;
+    if (!button->isLive() || !button->interactable()) return false;
+    // A binding may change the button (or destroy it): run a copy.
+    const std::vector<OperationBinding> bindings = button->onClick;
+    for (const OperationBinding& binding : bindings)
+        binding.invoke();
+    return true;
+}
+
+// ---- Script clicks ----
+
+Entity* UiSystem::findButtonObject(const std::string& name) const {
+    if (name.find('/') != std::string::npos) return world_.findByPath(name);
+    // Names may repeat: prefer a shown button, then any button, then any object of that name.
+    Entity* anyButton = nullptr;
+    Entity* any = nullptr;
+    for (Entity* e : world_.entities()) {
+        if (e->isDestroyPending() || e->name() != name) continue;
+        PushButton* b = e->component<PushButton>();
+        if (b && b->isLive()) return e;
+        if (b && !anyButton) anyButton = e;
+        if (!any) any = e;
+    }
+    return anyButton ? anyButton : any;
+}
+
+bool UiSystem::click(const std::string& objectName, std::string& whyNot) {
+    Entity* e = findButtonObject(objectName);
+    if (!e) {
+        whyNot = "there is no object named " + quoted(objectName);
+        return false;
+    }
+    PushButton* button = e->component<PushButton>();
+    if (!button) {
+        whyNot = quoted(e->path()) + " has no PushButton";
+        return false;
+    }
+    return click(*button, whyNot);
+}
+
+bool UiSystem::click(PushButton& button, std::string& whyNot) {
+    const Entity& e = button.entity();
+    const std::string name = quoted(e.path());
+    if (e.isDestroyPending() || button.isDestroyPending()) {
+        whyNot = name + " is being removed";
+        return false;
+    }
+    if (!e.activeInHierarchy()) {
+        whyNot = name + (e.activeSelf() ? " is hidden: an object above it is inactive"
+                                        : " is hidden: the object is inactive");
+        return false;
+    }
+    if (!button.enabled()) {
+        whyNot = name + " is hidden: its PushButton is disabled";
+        return false;
+    }
+    if (!button.interactable()) {
+        whyNot = name + " is not interactable";
+        return false;
+    }
+    const std::vector<Node> nodes = layout();
+    auto self =
+        std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) { return n.entity == &e; });
+    if (self == nodes.end()) {
+        whyNot = name + " is not laid out on the screen";
+        return false;
+    }
+    const glm::vec2 centre = self->rect.centre();
+    const UiRect screen{{0.0f, 0.0f}, screenSize()};
+    if (!(self->rect.size().x > 0.0f && self->rect.size().y > 0.0f)) {
+        whyNot = name + " has no area on the screen";
+        return false;
+    }
+    if (!screen.contains(centre)) {
+        whyNot = name + " is off the screen";
+        return false;
+    }
+    const int hit = hitIndex(nodes, centre);
+    const int handler = handlerIndex(nodes, hit);
+    if (handler < 0 || nodes[static_cast<std::size_t>(handler)].entity != &e) {
+        whyNot = hit < 0 ? name + " does not catch the pointer (blocksPointer is off)"
+                         : name + " is covered by " +
+                               quoted(nodes[static_cast<std::size_t>(hit)].entity->path());
+        return false;
+    }
+    pointerDown(kScriptPointer, centre);
+    if (!pointerUp(kScriptPointer, centre)) {
+        whyNot = name + " did not take the click";
+        return false;
+    }
+    return true;
+}
+
+// ---- Keyboard ----
+
+void UiSystem::keyEvent(const render::KeyEvent& key) {
+    if (key.repeat) return;
+    if (keyboard_.key(key.key, key.down)) return;
+    if (key.key == "space") {
+        if (key.down && !jumpHeld_) world_.controls().pressButton(kJumpButton);
+        if (!key.down && jumpHeld_) world_.controls().releaseButton(kJumpButton);
+        jumpHeld_ = key.down;
+    } else if (key.key == "escape" && key.down) {
+        clickEscapeButton();
+    }
+}
+
+void UiSystem::clickEscapeButton() {
+    for (const Node& n : layout()) {
+        if (!n.button || !n.button->escapeKey) continue;
+        std::string whyNot;
+        if (click(*n.button, whyNot)) return;
+    }
+}
+
+// ---- Frame ----
+
+void UiSystem::feedSticks() {
+    const double dt = world_.clock().unscaledFrameTime();
+    for (const Ref<Component>& ref : widgets_) {
+        auto* stick = dynamic_cast<OnScreenStick*>(ref.get());
+        if (!stick || !stick->isLive()) continue;
+        stick->advance(dt);
+        const StickAxes value =
+            stick->keyboard && keyboard_.active() ? keyboard_.axes() : stick->axes();
+        world_.controls().setStick(stick->registeredName(), value);
+    }
+}
+
+void UiSystem::phaseEnded(World&, FramePhase phase) {
+    if (phase != FramePhase::Input) return;
+    widgets_.erase(std::remove_if(widgets_.begin(), widgets_.end(),
+                                  [](const Ref<Component>& w) { return w.empty(); }),
+                   widgets_.end());
+    feedSticks();
+}
+
+void UiSystem::sceneLoaded(World& world) {
+    presses_.clear();
+    Trace& trace = world.trace();
+    if (!trace.enabled()) return;
+    // What every text and button on the screen starts as, shown or not yet.
+    for (Entity* e : world.entities()) {
+        if (e->isDestroyPending()) continue;
+        for (const auto& c : e->components()) {
+            if (const auto* label = dynamic_cast<const Label*>(c.get())) {
+                trace.write("text", {{"object", e->path()}, {"value", label->text()}});
+            } else if (const auto* button = dynamic_cast<const PushButton*>(c.get())) {
+                trace.write("interactable",
+                            {{"object", e->path()}, {"value", button->interactable()}});
+            }
+        }
+    }
+}
+
+void UiSystem::join(Component& widget) {
+    const Ref<Component> ref(&widget);
+    if (std::find(widgets_.begin(), widgets_.end(), ref) == widgets_.end()) widgets_.push_back(ref);
+}
+
+void UiSystem::leave(Component& widget) {
+    const Ref<Component> ref(&widget);
+    widgets_.erase(std::remove(widgets_.begin(), widgets_.end(), ref), widgets_.end());
+}
+
+UiSystem& installUi(World& world, RenderSystem* renderSystem) {
+    if (UiSystem* existing = world.system<UiSystem>()) return *existing;
+    auto& ui = world.addSystem(std::make_unique<UiSystem>(world, renderSystem));
+    // Widgets made before the system existed join now.
+    for (Entity* e : world.entities()) {
+        for (const auto& c : e->components()) {
+            if (c->isLive() &&
+                (dynamic_cast<ScreenRect*>(c.get()) || dynamic_cast<Canvas*>(c.get()) ||
+                 dynamic_cast<Label*>(c.get()) || dynamic_cast<Picture*>(c.get()) ||
+                 dynamic_cast<Panel*>(c.get()) || dynamic_cast<PushButton*>(c.get()) ||
+                 dynamic_cast<OnScreenStick*>(c.get()))) {
+                ui.join(*c);
+            }
+        }
+    }
+    return ui;
+}
+
+}  // namespace cr

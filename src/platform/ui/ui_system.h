@@ -1,0 +1,115 @@
+#pragma once
+// The user interface: screen-space widgets drawn over the 3D view, pointer and touch input on
+// them, the keyboard's share of play controls, and the script's `click` command.
+//
+// Layout and drawing follow the object tree: UI roots in creation order, each tree depth first,
+// so later siblings draw on top; only objects active in the hierarchy are shown. Hit testing goes
+// the other way (topmost first): a press goes to the topmost widget under it that catches the
+// pointer, and from there to the nearest button or stick on that object or its ancestors. A
+// button clicks when the same pointer is released over it while it is still interactable and
+// shown. Each pointer (the mouse, every finger) is tracked on its own, so one finger can hold the
+// stick while another presses a button.
+//
+// Keyboard: W/A/S/D and the arrows drive the on-screen sticks (see on_screen_stick.h); Space holds
+// the input button "Jump"; Escape clicks the button marked `escapeKey` (the pause button).
+//
+// With a RenderSystem the screen is its drawable; without one (--no-render) layout runs against a
+// virtual 1280 x 720 screen and nothing is drawn.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/ref.h"
+#include "platform/core/world_system.h"
+#include "platform/render/input_events.h"
+#include "platform/ui/keyboard_stick.h"
+#include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_layout.h"
+
+namespace cr {
+
+class Component;
+class Entity;
+class OnScreenStick;
+class PushButton;
+class RenderSystem;
+class World;
+
+class UiSystem : public WorldSystem {
+  public:
+    UiSystem(World& world, RenderSystem* renderSystem);
+
+    // ---- Input ----
+    // Mouse (left button), fingers and keys, as the display translated them.
+    void handleEvent(const render::InputEvent& event);
+    // Clicks the button on the object named `objectName` (or at that path, "Menu/Play") by a press
+    // and release at its centre, through the same path as a real pointer. False with the reason
+    // when there is no such button, it is hidden, not interactable or covered.
+    bool click(const std::string& objectName, std::string& whyNot);
+    // The same for a given button.
+    bool click(PushButton& button, std::string& whyNot);
+
+    // ---- The screen ----
+    // The drawable size with rendering; the virtual screen without.
+    glm::vec2 screenSize() const;
+    // The screen to lay out against when nothing is rendered (default 1280 x 720).
+    void setVirtualScreen(glm::vec2 size) { virtualScreen_ = size; }
+
+    // ---- What is on the screen (also for tests and tools) ----
+    // Everything that would be drawn now, in drawing order.
+    UiDrawList drawList() const;
+    // The screen rectangle of a shown UI object; nothing for a hidden or non-UI object.
+    std::optional<UiRect> rectOf(const Entity& entity) const;
+    // The topmost object under `point` that catches the pointer, or nullptr.
+    Entity* hitTest(glm::vec2 point) const;
+
+    // ---- Widgets join while they are enabled and shown ----
+    void join(Component& widget);
+    void leave(Component& widget);
+
+    // ---- Frame ----
+    void phaseEnded(World& world, FramePhase phase) override;
+    void render(World& world) override;
+    void sceneLoaded(World& world) override;
+
+  private:
+    struct Node;
+    struct Press {
+        std::int64_t pointer = 0;
+        Ref<PushButton> button;
+        Ref<OnScreenStick> stick;
+    };
+    static constexpr std::int64_t kMousePointer = -1;
+    static constexpr std::int64_t kScriptPointer = std::numeric_limits<std::int64_t>::min();
+
+    std::vector<Node> layout() const;
+    int hitIndex(const std::vector<Node>& nodes, glm::vec2 point) const;
+    int handlerIndex(const std::vector<Node>& nodes, int hit) const;
+    void pointerDown(std::int64_t pointer, glm::vec2 position);
+    void pointerMove(std::int64_t pointer, glm::vec2 position);
+    // True when the release clicked a button.
+    bool pointerUp(std::int64_t pointer, glm::vec2 position);
+    void keyEvent(const render::KeyEvent& key);
+    void releasePress(const Press& press);
+    void clickEscapeButton();
+    void feedSticks();
+    Entity* findButtonObject(const std::string& name) const;
+    glm::vec2 shownKnob(const OnScreenStick& stick) const;
+
+    World& world_;
+    RenderSystem* renderSystem_;
+    glm::vec2 virtualScreen_ = kReferenceScreen;
+    std::vector<Ref<Component>> widgets_;
+    std::vector<Press> presses_;
+    KeyboardStick keyboard_;
+    bool jumpHeld_ = false;
+};
+
+// Adds the UiSystem to `world`; `renderSystem` is null when nothing is rendered.
+UiSystem& installUi(World& world, RenderSystem* renderSystem);
+
+}  // namespace cr

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/keyboard_stick.h"
+#include "ui_test_support.h"
+
+namespace cr::test {
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+TEST(StickAxes, DeadZoneRimAndDirections) {
+    struct Case {
+        glm::vec2 knob;  // radii from the centre, y up
+        float deadZone;
+        float horizontal;
+        float vertical;
+    };
+    const Case cases[] = {
+        {{0, 0}, 0.15f, 0, 0},
+        {{0.1f, 0}, 0.15f, 0, 0},          // inside the dead zone
+        {{0, -0.15f}, 0.15f, 0, 0},        // on its edge
+        {{0.575f, 0}, 0.15f, 0.5f, 0},     // half way from the dead zone to the rim
+        {{1, 0}, 0.15f, 1, 0},             // right
+        {{-1, 0}, 0.15f, -1, 0},           // left
+        {{0, 1}, 0.15f, 0, 1},             // up
+        {{0, -1}, 0.15f, 0, -1},           // down
+        {{3, 0}, 0.15f, 1, 0},             // beyond the rim: clamped
+        {{0.6f, 0.8f}, 0.0f, 0.6f, 0.8f},  // a diagonal on the rim keeps its direction
+        {{1, 1}, 0.0f, 0.70710678f, 0.70710678f},
+        {{0.3f, 0.4f}, 0.0f, 0.3f, 0.4f},  // no dead zone: as it is
+    };
+    for (const Case& c : cases) {
+        const StickAxes a = stickAxes(c.knob, c.deadZone);
+        EXPECT_NEAR(a.horizontal, c.horizontal, kEps) << c.knob.x << ", " << c.knob.y;
+        EXPECT_NEAR(a.vertical, c.vertical, kEps) << c.knob.x << ", " << c.knob.y;
+    }
+    const StickAxes nan = stickAxes({std::nanf(""), 0.5f}, 0.1f);
+    EXPECT_EQ(nan.horizontal, 0.0f);
+    EXPECT_EQ(nan.vertical, 0.0f);
+}
+
+TEST(KeyboardStick, KeysGiveTheStickAxes) {
+    struct Case {
+        std::vector<std::string> keys;
+        float horizontal;
+        float vertical;
+    };
+    const float d = 0.70710678f;
+    const Case cases[] = {
+        {{"w"}, 0, 1},
+        {{"s"}, 0, -1},
+        {{"a"}, -1, 0},
+        {{"d"}, 1, 0},
+        {{"up"}, 0, 1},
+        {{"down"}, 0, -1},
+        {{"left"}, -1, 0},
+        {{"right"}, 1, 0},
+        {{"w", "d"}, d, d},
+        {{"a", "s"}, -d, -d},
+        {{"a", "d"}, 0, 0},
+        {{"w", "up"}, 0, 1},
+        {{"w", "s", "left"}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        KeyboardStick k;
+        for (const auto& name : c.keys)
+            EXPECT_TRUE(k.key(name, true));
+        EXPECT_TRUE(k.active());
+        EXPECT_NEAR(k.axes().horizontal, c.horizontal, kEps) << c.keys.front();
+        EXPECT_NEAR(k.axes().vertical, c.vertical, kEps) << c.keys.front();
+        for (const auto& name : c.keys)
+            k.key(name, false);
+        EXPECT_FALSE(k.active());
+    }
+    KeyboardStick k;
+    EXPECT_FALSE(k.key("space", true));
+    EXPECT_FALSE(k.active());
+}
+
+// A stick 200 reference pixels wide, centred at (240, 510) of the 1280x720 virtual screen.
+class UiStick : public UiWorld {
+  protected:
+    void SetUp() override {
+        Entity& canvas = world.create("Canvas");
+        canvas.add<Canvas>();
+        stick = &placed("Stick", &canvas, {-400, 150}, {200, 200}).add<OnScreenStick>();
+        world.runFrame(0.02);
+    }
+    StickAxes read() { return world.controls().stick("CharacterMove"); }
+    void drag(glm::vec2 to) {
+        mouse(true, kStickCentre);
+        ui.handleEvent(render::MouseMoveEvent{to, {0, 0}});
+    }
+
+    static constexpr glm::vec2 kStickCentre{240, 510};
+    OnScreenStick* stick = nullptr;
+};
+
+TEST_F(UiStick, DraggingFeedsTheAxesRightAndUpPositive) {
+    EXPECT_TRUE(world.controls().hasStick("CharacterMove"));
+    drag(kStickCentre + glm::vec2(100, 0));  // right, on the rim
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, 1.0f, kEps);
+    EXPECT_NEAR(read().vertical, 0.0f, kEps);
+    ui.handleEvent(render::MouseMoveEvent{kStickCentre + glm::vec2(0, -300), {0, 0}});  // far up
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, 0.0f, kEps);
+    EXPECT_NEAR(read().vertical, 1.0f, kEps) << "screen y runs down; the stick's up is positive";
+    ui.handleEvent(render::MouseMoveEvent{kStickCentre + glm::vec2(5, 5), {0, 0}});
+    world.runFrame(0.02);
+    EXPECT_EQ(read().horizontal, 0.0f) << "the dead zone reads 0";
+    EXPECT_EQ(read().vertical, 0.0f);
+
+    // The knob is drawn where it is held.
+    ui.handleEvent(render::MouseMoveEvent{kStickCentre + glm::vec2(-100, 0), {0, 0}});
+    const UiDrawList list = ui.drawList();
+    ASSERT_EQ(list.size(), 2u);  // base and knob
+    EXPECT_NEAR(list[1].rect.centre().x, kStickCentre.x - 100, kEps);
+    EXPECT_NEAR(list[1].rect.centre().y, kStickCentre.y, kEps);
+    EXPECT_NEAR(list[0].cornerRadius, 100.0f, kEps) << "the base is round";
+}
+
+TEST_F(UiStick, ReleasedItReturnsAtOnceOrGlidesBackAtItsSpeed) {
+    drag(kStickCentre + glm::vec2(100, 0));
+    world.runFrame(0.02);
+    mouse(false, kStickCentre + glm::vec2(100, 0));
+    world.runFrame(0.02);
+    EXPECT_EQ(read().horizontal, 0.0f) << "returnSpeed 0: back at once";
+
+    stick->returnSpeed = 2.0f;  // radii per second
+    drag(kStickCentre + glm::vec2(100, 0));
+    world.runFrame(0.02);
+    mouse(false, kStickCentre + glm::vec2(100, 0));
+    world.runFrame(0.25);  // half a radius back
+    EXPECT_NEAR(stick->knob().x, 0.5f, kEps);
+    EXPECT_NEAR(read().horizontal, (0.5f - 0.15f) / 0.85f, kEps);
+    world.clock().setTimeScale(0.0);  // it glides in real time, so also while paused
+    world.runFrame(0.2);
+    EXPECT_NEAR(stick->knob().x, 0.1f, kEps);
+    EXPECT_EQ(read().horizontal, 0.0f) << "inside the dead zone again";
+    world.runFrame(0.2);
+    EXPECT_EQ(stick->knob(), glm::vec2(0.0f)) << "never overshoots the centre";
+}
+
+TEST_F(UiStick, AnUnregisteredNameReadsZeroAndWarnsOnce) {
+    std::vector<std::string> warnings;
+    world.controls().warn = [&](const std::string& w) { warnings.push_back(w); };
+    drag(kStickCentre + glm::vec2(100, 0));
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, 1.0f, kEps);
+
+    stick->entity().setActive(false);  // the stick leaves the controls layer with its object
+    EXPECT_FALSE(world.controls().hasStick("CharacterMove"));
+    world.runFrame(0.02);
+    EXPECT_EQ(read().horizontal, 0.0f);
+    EXPECT_EQ(read().horizontal, 0.0f);
+    EXPECT_EQ(world.controls().stick("Camera").vertical, 0.0f);
+    ASSERT_EQ(warnings.size(), 2u) << "one warning per name";
+    EXPECT_NE(warnings[0].find("\"CharacterMove\""), std::string::npos);
+
+    // A stick registered under another name feeds that name only.
+    stick->stickName = "Camera";
+    stick->entity().setActive(true);
+    mouse(false, {0, 0});
+    drag(kStickCentre + glm::vec2(0, -100));
+    world.runFrame(0.02);
+    EXPECT_NEAR(world.controls().stick("Camera").vertical, 1.0f, kEps);
+    EXPECT_EQ(read().vertical, 0.0f);
+}
+
+TEST_F(UiStick, TheKeyboardDrivesTheSameAxesAndWinsWhileHeld) {
+    key("w", true);
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().vertical, 1.0f, kEps);
+    key("w", true, /*repeat=*/true);
+    key("a", true);
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, -0.70710678f, kEps);
+    EXPECT_NEAR(read().vertical, 0.70710678f, kEps);
+    key("w", false);
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, -1.0f, kEps);
+    EXPECT_NEAR(read().vertical, 0.0f, kEps);
+
+    // Held keys win over a drag; released, the drag's value shows again.
+    drag(kStickCentre + glm::vec2(100, 0));
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, -1.0f, kEps);
+    key("a", false);
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, 1.0f, kEps);
+
+    // A script override wins over both.
+    key("s", true);
+    world.controls().setStickOverride("CharacterMove", {0.25f, 0.5f});
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().horizontal, 0.25f, kEps);
+    EXPECT_NEAR(read().vertical, 0.5f, kEps);
+    world.controls().clearStickOverride("CharacterMove");
+    world.runFrame(0.02);
+    EXPECT_NEAR(read().vertical, -1.0f, kEps);
+
+    // A stick that leaves the keyboard alone.
+    key("s", false);
+    stick->keyboard = false;
+    mouse(false, kStickCentre);
+    key("d", true);
+    world.runFrame(0.02);
+    EXPECT_EQ(read().horizontal, 0.0f);
+}
+
+TEST_F(UiStick, SpaceHoldsJumpAndEscapeClicksThePauseButton) {
+    key("space", true);
+    world.runFrame(0.02);
+    EXPECT_TRUE(world.controls().buttonHeld("Jump"));
+    key("space", true, /*repeat=*/true);
+    world.runFrame(0.02);
+    EXPECT_TRUE(world.controls().buttonHeld("Jump"));
+    EXPECT_FALSE(world.controls().buttonWentDown("Jump")) << "a repeat is not a new press";
+    key("space", false);
+    world.runFrame(0.02);
+    EXPECT_FALSE(world.controls().buttonHeld("Jump"));
+
+    // Escape with no pause button does nothing; with one it clicks it while it can be clicked.
+    key("escape", true);
+    Entity& canvas = *world.findByName("Canvas");
+    PushButton& pause = button("Pause", &canvas, {560, -300}, {80, 80});
+    PushButton& other = button("Other", &canvas, {0, 0});
+    other.onClick = {bindingTo(*counter, "Remember", 5)};
+    key("escape", true);
+    EXPECT_EQ(counter->clicks, 0) << "only a button marked escapeKey";
+    pause.escapeKey = true;
+    key("escape", true);
+    key("escape", false);
+    EXPECT_EQ(counter->clicks, 1);
+    key("escape", true, /*repeat=*/true);
+    EXPECT_EQ(counter->clicks, 1);
+    pause.entity().setActive(false);  // the pause panel is open and hides it
+    key("escape", true);
+    EXPECT_EQ(counter->clicks, 1);
+    EXPECT_TRUE(counter->remembered.empty());
+}
+
+}  // namespace
+}  // namespace cr::test
