@@ -1,5 +1,8 @@
 #include "platform/app/device.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/core/world.h"
 
 namespace cr {
@@ -26,7 +29,12 @@ void openExternalLink(World& world, const std::string& url) {
 std::string dataFolderPath(World& world) {
     auto* d = world.system<DeviceServices>();
     const std::string base = d && !d->userFolder.empty() ? d->userFolder : std::string(".");
-    return base + "/data";
+    const std::string folder = base + "/data";
+    // The folder exists, as a platform's data folder does, so paths through it resolve. A folder
+    // that cannot be made is left to the writer to report.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
 }
 
 }  // namespace cr

@@ -57,7 +57,6 @@ void Controls::keyUp(std::string_view key) {
 void Controls::registerStick(std::string_view name) {
     auto& s = sticks_[std::string(name)];
     ++s.registrations;
-    warned_.erase(std::string(name));
 }
 
 void Controls::unregisterStick(std::string_view name) {

@@ -24,7 +24,8 @@ class Controls {
     bool keyWentDown(std::string_view key) const;
     bool keyHeld(std::string_view key) const;
     // The axes of the stick registered under `name`. An unregistered name reads 0 on both axes and
-    // logs one warning per name.
+    // logs one warning per name for the whole run (a stick hidden with its panel is unregistered
+    // and reads 0 too, without filling the log each time).
     StickAxes stick(std::string_view name) const;
     bool hasStick(std::string_view name) const;
 
