@@ -91,6 +91,13 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
 }
 
 Display::~Display() {
+    if (context_) SDL_GL_MakeCurrent(window_, context_);
+    // A hook may remove itself (or others) while it runs: take the list first.
+    auto hooks = std::move(closeHooks_);
+    closeHooks_.clear();
+    for (auto& [id, hook] : hooks) {
+        if (hook) hook();
+    }
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -199,6 +206,16 @@ bool Display::openUrl(const std::string& url, std::string* error) {
         return false;
     }
     return true;
+}
+
+int Display::addCloseHook(std::function<void()> hook) {
+    const int id = nextHookId_++;
+    closeHooks_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Display::removeCloseHook(int id) {
+    std::erase_if(closeHooks_, [id](const auto& entry) { return entry.first == id; });
 }
 
 }  // namespace cr::render

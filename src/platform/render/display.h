@@ -4,8 +4,10 @@
 // Opening never crashes when there is no display: it returns nullptr and says why. Headless mode
 // uses SDL's offscreen video driver (EGL, no X server), which is what tests, benchmarks and
 // screenshot runs use. Nothing here touches SDL or GL before open() is called.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -58,6 +60,12 @@ class Display {
     // Opens a web page in the user's browser. Returns false with a reason if that failed.
     bool openUrl(const std::string& url, std::string* error = nullptr);
 
+    // Runs `hook` when the display closes, while its GL context is still current, so whatever
+    // holds GL resources of this display (a renderer owned by something that outlives the
+    // display) can let them go in time. Returns an id for removeCloseHook.
+    int addCloseHook(std::function<void()> hook);
+    void removeCloseHook(int id);
+
   private:
     Display() = default;
 
@@ -65,6 +73,8 @@ class Display {
     void* context_ = nullptr;  // SDL_GLContext
     bool headless_ = false;
     bool fullscreen_ = false;
+    std::vector<std::pair<int, std::function<void()>>> closeHooks_;
+    int nextHookId_ = 1;
 };
 
 }  // namespace cr::render

@@ -1,0 +1,37 @@
+// The app's display: a window when there is a screen to put it on, or the offscreen surface.
+#include <cstdlib>
+
+#include "platform/render/render_system.h"
+
+namespace cr {
+
+namespace {
+bool hasScreen() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+}  // namespace
+
+std::unique_ptr<render::Display> openAppDisplay(bool headless, int width, int height,
+                                                std::string& error) {
+    if (!headless && !hasScreen()) {
+        error = "no display found; run with --headless to play without a window";
+        return nullptr;
+    }
+    render::DisplayOptions options;
+    options.width = width;
+    options.height = height;
+    options.headless = headless;
+    // Offscreen frames are never shown, so waiting for a screen refresh would only slow them.
+    options.vsync = !headless;
+    std::string why;
+    auto display = render::Display::open(options, &why);
+    if (!display) {
+        error = why + (headless ? "" : "; run with --headless to play without a window");
+        return nullptr;
+    }
+    return display;
+}
+
+}  // namespace cr
