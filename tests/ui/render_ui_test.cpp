@@ -1,6 +1,7 @@
 // The user interface in a rendering world: the UI system draws over the RenderSystem's frame,
 // with the render system's fonts and sprites, and lays out against its drawable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,9 @@ class ScreenGrab : public WorldSystem {
 class RenderContent {
   public:
     RenderContent() {
-        dir_ = std::filesystem::temp_directory_path() / "cr_ui_render_content";
+        // One folder per process: ctest runs the tests of this file in parallel processes.
+        dir_ = std::filesystem::temp_directory_path() /
+               ("cr_ui_render_content_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "fonts");
         std::filesystem::create_directories(dir_ / "sprites");

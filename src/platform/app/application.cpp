@@ -135,6 +135,8 @@ int runApplication(const std::vector<std::string>& args) {
         return 2;
     }
 
+    // The display outlives the world, so the renderer's GL resources go before its context.
+    std::unique_ptr<render::Display> display;
     World world;
     if (options.seed) world.random().seed(*options.seed);
     if (!options.traceFile.empty() && !world.trace().open(options.traceFile, error)) {
@@ -151,7 +153,6 @@ int runApplication(const std::vector<std::string>& args) {
     }
 
     // The display: a window, an offscreen surface (--headless), or none at all (--no-render).
-    std::unique_ptr<render::Display> display;
     if (!options.noRender) {
         display = openAppDisplay(options.headless, options.width, options.height, error);
         if (!display) {
@@ -185,6 +186,11 @@ int runApplication(const std::vector<std::string>& args) {
     adOptions.headless = options.headless;
     if (options.seed) adOptions.seed = *options.seed;
     AdHost& ads = installAds(world, adSettings, adOptions);
+    ads.setBannerPainter([](World& w, AdHost& host) {
+        if (auto* rs = w.system<RenderSystem>())
+            host.drawBanner(rs->renderer(), rs->drawableSize());
+    });
+    if (renderSystem) ads.setFont(renderSystem->font("DejaVuSans"));
     ScriptPlayer* scriptPlayer = world.system<ScriptPlayer>();
 
     const std::string first = !options.scene.empty()      ? options.scene
