@@ -10,6 +10,7 @@
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
 
+#include "../support/offscreen_display.h"
 #include "platform/adsdk/ad_host.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/world.h"
@@ -36,13 +37,8 @@ bool near(glm::ivec3 a, glm::ivec3 b, int tolerance = 6) {
 class AdDrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        render::DisplayOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.headless = true;
-        options.vsync = false;
         std::string error;
-        display_ = render::Display::open(options, &error);
+        display_ = test::openOffscreenDisplay(kWidth, kHeight, error);
         ASSERT_TRUE(display_) << error;
         renderer_ = render::Renderer::create(*display_, {}, &error);
         ASSERT_TRUE(renderer_) << error;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "../support/offscreen_display.h"
 #include "platform/render/display.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_painter.h"
@@ -18,13 +19,8 @@ constexpr int kHeight = 180;
 class UiPaint : public UiWorld {
   public:
     void SetUp() override {
-        render::DisplayOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.headless = true;
-        options.vsync = false;
         std::string error;
-        display = render::Display::open(options, &error);
+        display = test::openOffscreenDisplay(kWidth, kHeight, error);
         ASSERT_TRUE(display) << error;
         renderer = render::Renderer::create(*display, {}, &error);
         ASSERT_TRUE(renderer) << error;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "../support/offscreen_display.h"
 #include "platform/render/display.h"
 #include "platform/render/image.h"
 #include "platform/render/render_system.h"
@@ -63,13 +64,8 @@ class RenderContent {
 class UiRendered : public ::testing::Test {
   protected:
     void SetUp() override {
-        render::DisplayOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.headless = true;
-        options.vsync = false;
         std::string error;
-        display = render::Display::open(options, &error);
+        display = test::openOffscreenDisplay(kWidth, kHeight, error);
         ASSERT_TRUE(display) << error;
         bench = std::make_unique<Bench>(*display);
     }
