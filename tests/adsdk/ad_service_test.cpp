@@ -19,17 +19,8 @@ using game::StaticVariables;
 
 // Adds `text` to the build list as scene `name`.
 void addSceneText(World& world, const std::string& name, const std::string& text) {
-    SceneDef def;
-    def.name = name;
-    def.buildIndex = static_cast<int>(world.sceneList().scenes().size());
-    def.file = "scenes/" + name + ".json";
-    def.prepare = [text, file = def.file](std::string& errorText) {
-        std::vector<SceneError> errors;
-        SceneBuilder builder = prepareSceneText(text, file, errors);
-        errorText += joinErrors(errors);
-        return builder;
-    };
-    world.sceneList().add(std::move(def));
+    world.sceneList().add(sceneFromText(name, static_cast<int>(world.sceneList().scenes().size()),
+                                        text, "scenes/" + name + ".json"));
 }
 
 std::string serviceScene(const std::string& serviceFields, const std::string& otherObject) {

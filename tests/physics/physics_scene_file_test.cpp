@@ -26,16 +26,7 @@ constexpr const char* kCourse = R"({"format": 1, "objects": [
 
 // Loads scene text as the game does, through the world's build list.
 bool load(World& world, const std::string& text, std::string& errors) {
-    SceneDef def;
-    def.name = "Course";
-    def.buildIndex = 0;
-    def.prepare = [text](std::string& errorText) {
-        std::vector<SceneError> found;
-        SceneBuilder builder = prepareSceneText(text, "scenes/course.json", found);
-        errorText += joinErrors(found);
-        return builder;
-    };
-    world.sceneList().add(std::move(def));
+    world.sceneList().add(sceneFromText("Course", 0, text, "scenes/course.json"));
     const bool loaded = world.loadNow("Course");
     for (const auto& line : world.trace().lines()) {
         if (line.value("event", "") == "log") errors += line.value("value", "") + "\n";

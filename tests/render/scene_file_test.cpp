@@ -42,15 +42,7 @@ constexpr const char* kScene = R"({"format": 1, "objects": [
 ]})";
 
 bool load(World& world, const std::string& text, std::string& errors) {
-    SceneDef def;
-    def.name = "Arena";
-    def.prepare = [text](std::string& errorText) {
-        std::vector<SceneError> found;
-        SceneBuilder builder = prepareSceneText(text, "scenes/arena.json", found);
-        errorText += joinErrors(found);
-        return builder;
-    };
-    world.sceneList().add(std::move(def));
+    world.sceneList().add(sceneFromText("Arena", -1, text, "scenes/arena.json"));
     const bool loaded = world.loadNow("Arena");
     for (const auto& line : world.trace().lines()) {
         if (line.value("event", "") == "log") errors += line.value("value", "") + "\n";

@@ -44,16 +44,8 @@ class SceneWorld {
 
     // Adds `text` as scene `name` and loads it; false when it was refused.
     bool load(const std::string& name, const std::string& text) {
-        SceneDef def;
-        def.name = name;
-        def.buildIndex = static_cast<int>(world.sceneList().scenes().size());
-        def.prepare = [text](std::string& errorText) {
-            std::vector<SceneError> errors;
-            SceneBuilder b = prepareSceneText(text, kTestFile, errors);
-            errorText += joinErrors(errors);
-            return b;
-        };
-        world.sceneList().add(std::move(def));
+        world.sceneList().add(sceneFromText(
+            name, static_cast<int>(world.sceneList().scenes().size()), text, kTestFile));
         return world.loadNow(name);
     }
 

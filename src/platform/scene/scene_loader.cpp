@@ -72,4 +72,20 @@ SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path p
     return def;
 }
 
+SceneDef sceneFromText(std::string name, int buildIndex, std::string text, std::string file,
+                       SceneLimits limits) {
+    SceneDef def;
+    def.name = std::move(name);
+    def.buildIndex = buildIndex;
+    def.file = file;
+    def.prepare = [text = std::move(text), file = std::move(file),
+                   limits](std::string& errorText) -> SceneBuilder {
+        std::vector<SceneError> errors;
+        SceneBuilder builder = prepareSceneText(text, file, errors, limits);
+        errorText += joinErrors(errors);
+        return builder;
+    };
+    return def;
+}
+
 }  // namespace cr

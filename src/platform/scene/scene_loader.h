@@ -33,4 +33,8 @@ SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::stri
 SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path path,
                        std::string file, SceneLimits limits = {});
 
+// A build-list entry for scene text held in memory (tests, tools); `file` names it in messages.
+SceneDef sceneFromText(std::string name, int buildIndex, std::string text, std::string file,
+                       SceneLimits limits = {});
+
 }  // namespace cr
