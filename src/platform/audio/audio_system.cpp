@@ -20,14 +20,6 @@ AudioSettings settingsFor(bool openDevice) {
     return s;
 }
 
-bool isPlainStem(std::string_view name) {
-    if (name.empty() || name.size() > 64) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '-';
-    });
-}
-
 }  // namespace
 
 AudioSystem::AudioSystem(World& world, bool openDevice)

@@ -9,8 +9,6 @@
 
 namespace cr {
 
-namespace {
-
 bool isPlainStem(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
@@ -18,8 +16,6 @@ bool isPlainStem(std::string_view name) {
                c == '_' || c == '-';
     });
 }
-
-}  // namespace
 
 ClipResult loadNamedClip(std::string_view name, const std::string& folder, int sampleRate) {
     if (!isPlainStem(name)) {

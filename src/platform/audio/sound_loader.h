@@ -13,6 +13,9 @@ namespace cr {
 // '_' and '-').
 ClipResult loadNamedClip(std::string_view name, const std::string& folder, int sampleRate);
 
+// A sound name is a plain file stem: letters, digits, '_' and '-', at most 64 characters.
+bool isPlainStem(std::string_view name);
+
 // Writes every synthesized clip to `folder` as "<name>.wav" (16-bit PCM). Returns an empty string
 // on success, else the first failure.
 std::string exportSynthesizedClips(const std::string& folder, int sampleRate);
