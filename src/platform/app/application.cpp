@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "platform/adsdk/ad_host.h"
 #include "platform/adsdk/test_network_settings.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr double kLongestWindowFrame = 0.25;  // a stall never becomes one huge step
+constexpr double kShortestWindowFrame = 1.0 / 144.0;
 
 void say(const std::string& line) {
     std::fputs(("clearround: " + line + "\n").c_str(), stderr);
@@ -214,7 +216,15 @@ int runApplication(const std::vector<std::string>& args) {
         if (options.frameTime) {
             dt = *options.frameTime;
         } else if (!options.headless) {
-            const auto now = Clock::now();
+            // Where the display does not wait for its refresh (no vsync), frames are held to
+            // kShortestWindowFrame so the loop does not spin a core for nothing.
+            auto now = Clock::now();
+            const double since = std::chrono::duration<double>(now - last).count();
+            if (since < kShortestWindowFrame) {
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(kShortestWindowFrame - since));
+                now = Clock::now();
+            }
             dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestWindowFrame);
             last = now;
         }
