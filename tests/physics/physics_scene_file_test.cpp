@@ -106,13 +106,8 @@ TEST(PhysicsSceneFile, BadValuesAreRefusedWithTheirField) {
 // Which expectations of a component fail, by their text.
 template <class T>
 std::vector<std::string> failedExpectations(const T& component) {
-    std::vector<std::string> out;
     const ComponentType* type = ComponentRegistry::global().byType(typeid(T));
-    if (type == nullptr) return {"(not declared)"};
-    for (const ExpectationDecl& e : type->expectations) {
-        if (!e.holds(component)) out.push_back(e.what);
-    }
-    return out;
+    return type ? type->failedExpectations(component) : std::vector<std::string>{"(not declared)"};
 }
 
 TEST(PhysicsSceneFile, ContentExpectationsCatchUnusableValues) {

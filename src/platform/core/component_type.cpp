@@ -18,6 +18,14 @@ const OperationDecl* ComponentType::operation(std::string_view n) const {
     return nullptr;
 }
 
+std::vector<std::string> ComponentType::failedExpectations(const Component& component) const {
+    std::vector<std::string> failed;
+    for (const ExpectationDecl& e : expectations) {
+        if (e.holds && !e.holds(component)) failed.push_back(e.what);
+    }
+    return failed;
+}
+
 ComponentRegistry& ComponentRegistry::global() {
     static ComponentRegistry registry;
     return registry;

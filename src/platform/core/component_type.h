@@ -57,6 +57,8 @@ struct ComponentType {
 
     const FieldDecl* field(std::string_view n) const;
     const OperationDecl* operation(std::string_view n) const;
+    // The text of every expectation that `component` (of this type) does not meet, in order.
+    std::vector<std::string> failedExpectations(const Component& component) const;
 };
 
 class ComponentRegistry {

@@ -69,6 +69,13 @@ inline GlTexture makeTexture() {
     glGenTextures(1, &id);
     return GlTexture(id);
 }
+// Filtering and wrapping of the texture bound to GL_TEXTURE_2D.
+inline void setSampling(GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+}
 inline GlFramebuffer makeFramebuffer() {
     GLuint id = 0;
     glGenFramebuffers(1, &id);

@@ -117,10 +117,7 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
     pass.clouds_ = makeTexture();
     glBindTexture(GL_TEXTURE_2D, pass.clouds_.id());
     uploadMipmapped(GL_RG8, GL_RG, kCloudSize, kCloudSize, 2, clouds);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    setSampling(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
 
     // No mipmaps: the angle jumps at the seam and would pick a blurry level there.
     const std::vector<std::uint8_t> ridges = makeRidgeProfile(kRidgeWidth);
@@ -128,10 +125,7 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
     glBindTexture(GL_TEXTURE_2D, pass.ridges_.id());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kRidgeWidth, 1, 0, GL_RG, GL_UNSIGNED_BYTE,
                  ridges.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setSampling(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     return pass;
 }

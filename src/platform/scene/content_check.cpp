@@ -39,12 +39,9 @@ void checkScene(const SceneDef& def, const std::string& file, SceneBuilder build
         for (const auto& c : e->components()) {
             const ComponentType* type = c->type();
             if (!type) continue;
-            for (const ExpectationDecl& expectation : type->expectations) {
-                if (expectation.holds && !expectation.holds(*c)) {
-                    problems.push_back(
-                        {file, e->path(),
-                         type->name + ": \"" + expectation.what + "\" does not hold"});
-                }
+            for (const std::string& what : type->failedExpectations(*c)) {
+                problems.push_back(
+                    {file, e->path(), type->name + ": \"" + what + "\" does not hold"});
             }
         }
     }
