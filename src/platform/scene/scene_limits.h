@@ -5,7 +5,11 @@
 
 namespace cr {
 
+// A scene that instances parts is held to them as a whole: its objects, JSON values and bytes
+// are counted over every file it reads (each part file read once), and its object tree nests
+// through the instances.
 struct SceneLimits {
+    // Each file, and the scene's files together.
     std::size_t maxFileBytes = 8u * 1024u * 1024u;
     // Nesting of JSON arrays and objects (each level of the object tree uses two).
     int maxJsonDepth = 64;
@@ -16,6 +20,8 @@ struct SceneLimits {
     // Every JSON value in the file: strings, numbers, arrays, objects...
     std::size_t maxJsonValues = 1000000;
     std::size_t maxObjects = 10000;
+    // Parts instancing parts: a scene's instance is one level, an instance inside its part two.
+    int maxInstanceDepth = 8;
     // Bytes of an object's name or tag (every object's path repeats its ancestors' names).
     std::size_t maxNameLength = 128;
     // Errors reported per file; the rest are counted in one closing line.
