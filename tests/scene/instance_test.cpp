@@ -309,6 +309,17 @@ TEST(SceneInstances, LimitsCountOverEveryInstanceAndFile) {
                       "scene's other files) is beyond the limit"),
             std::string::npos)
             << joined(errorsOf(text, values, parts.reader()));
+        // Each instance is checked in full, so it counts the part's 7 values again.
+        const std::string thrice = scene(manyObjects(3, R"({"name": "A", "instance": "parts/p"})"));
+        values.maxJsonValues = 25;
+        EXPECT_NE(joined(errorsOf(thrice, values, parts.reader()))
+                      .find("/objects/1/instance (object \"A\"): instancing \"parts/p\" (7 JSON "
+                            "values) takes the scene, counting every instance, beyond the limit "
+                            "of 25 JSON values"),
+                  std::string::npos)
+            << joined(errorsOf(thrice, values, parts.reader()));
+        values.maxJsonValues = 33;
+        EXPECT_EQ(joined(errorsOf(thrice, values, parts.reader())), "");
         SceneLimits bytes;
         bytes.maxFileBytes = std::max(part.size(), text.size()) + 1;
         EXPECT_NE(

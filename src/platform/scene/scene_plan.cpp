@@ -20,34 +20,18 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 }
 
 int resolvePath(const ScenePlan& plan, int scope, std::string_view ref, std::string& error) {
-    // Every object whose names match so far: two siblings may share a name as long as only one
-    // of them leads on to the rest of the path.
-    std::vector<int> matches;
-    bool first = true;
-    for (std::string_view name : splitPath(ref.substr(2))) {
-        const std::vector<int>& below = plan.scopes[static_cast<std::size_t>(scope)].roots;
-        std::vector<int> next;
-        for (int from : first ? std::vector<int>{-1} : matches) {
-            const std::vector<int>& candidates =
-                from < 0 ? below : plan.objects[static_cast<std::size_t>(from)].children;
-            for (int c : candidates) {
-                if (plan.objects[static_cast<std::size_t>(c)].name == name) next.push_back(c);
-            }
-        }
-        matches = std::move(next);
-        first = false;
-        if (matches.empty()) break;
-    }
-    if (matches.empty()) {
+    const ScopePlan& s = plan.scopes[static_cast<std::size_t>(scope)];
+    auto it = s.paths.find(ref.substr(2));
+    if (it == s.paths.end()) {
         error = "\"" + std::string(ref) + "\" names no object of this file";
         return -1;
     }
-    if (matches.size() > 1) {
-        error = "\"" + std::string(ref) + "\" is ambiguous: " + std::to_string(matches.size()) +
+    if (it->second.size() > 1) {
+        error = "\"" + std::string(ref) + "\" is ambiguous: " + std::to_string(it->second.size()) +
                 " objects have that path (give the one you mean an \"id\")";
         return -1;
     }
-    return matches.front();
+    return it->second.front();
 }
 
 int resolveIds(const ScenePlan& plan, int scope, std::string_view ref, std::string& error) {

@@ -57,8 +57,10 @@ struct ScopePlan {
     std::string file;  // as messages name it, e.g. "scenes/parts/fence.json"
     // Where the instance was made, e.g. "scenes/play.json: /objects/3"; empty for the scene.
     std::string via;
-    std::vector<int> roots;  // the file's root objects
     std::map<std::string, int, std::less<>> ids;
+    // Paths from the file's roots, through the instances inside it too.
+    std::map<std::string, std::vector<int>, std::less<>> paths;
+    std::size_t pathStart = 0;  // where such a path begins in an object's full path
 };
 
 struct ScenePlan {

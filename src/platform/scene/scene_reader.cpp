@@ -79,7 +79,7 @@ class SceneReader {
     std::shared_ptr<const ScenePlan> read(std::string_view text) {
         auto plan = std::make_shared<ScenePlan>();
         plan->limits = limits_;
-        plan->scopes.push_back({file_, "", {}, {}});
+        plan->scopes.push_back({file_, "", {}, {}, 0});
         plan_ = plan.get();
         JsonFailure failure;
         if (!parseBoundedJson(text, limits_, plan->document, failure, &values_)) {
@@ -87,7 +87,8 @@ class SceneReader {
             return nullptr;
         }
         bytes_ = text.size();
-        openFiles_.push_back(file_);
+        expandedValues_ = values_;
+        openScopes_.push_back(0);
         // Field errors are reported even when the structure has some too: a file is fixed
         // faster when all of its problems are listed at once.
         if (readTop(plan->document, -1, 0)) checkFields();
@@ -105,6 +106,7 @@ class SceneReader {
     struct LoadedPart {
         const Json* doc = nullptr;
         std::string file;
+        std::size_t values = 0;
         std::string problem;  // why it could not be read, said at each place that instances it
     };
 
@@ -159,12 +161,11 @@ class SceneReader {
             return false;
         }
         for (std::size_t i = 0; i < objects->size(); ++i)
-            readObject((*objects)[i], "/objects/" + std::to_string(i), parent, depth, true);
+            readObject((*objects)[i], "/objects/" + std::to_string(i), parent, depth);
         return true;
     }
 
-    void readObject(const Json& node, const std::string& pointer, int parent, int depth,
-                    bool fileRoot) {
+    void readObject(const Json& node, const std::string& pointer, int parent, int depth) {
         const std::string parentPath =
             parent >= 0 ? plan_->objects[static_cast<std::size_t>(parent)].path + "/" : "";
         if (plan_->objects.size() >= limits_.maxObjects) {
@@ -275,8 +276,12 @@ class SceneReader {
 
         const int index = static_cast<int>(plan_->objects.size());
         plan_->objects.push_back(std::move(o));
-        if (parent >= 0) plan_->objects[static_cast<std::size_t>(parent)].children.push_back(index);
-        if (fileRoot) plan_->scopes[static_cast<std::size_t>(scope_)].roots.push_back(index);
+        // Its path counts in its own file and in every file that instances that one.
+        for (int open : openScopes_) {
+            ScopePlan& scope = plan_->scopes[static_cast<std::size_t>(open)];
+            const std::string& path = plan_->objects.back().path;
+            scope.paths[path.substr(std::min(scope.pathStart, path.size()))].push_back(index);
+        }
         if (instance) readInstance(*instance, pointer + "/instance", index, depth);
         if (overrides) readOverrides(*overrides, pointer + "/overrides", index, instance);
         if (!children || children->empty()) return;
@@ -287,8 +292,8 @@ class SceneReader {
             return;
         }
         for (std::size_t i = 0; i < children->size(); ++i) {
-            readObject((*children)[i], pointer + "/children/" + std::to_string(i), index, depth + 1,
-                       false);
+            readObject((*children)[i], pointer + "/children/" + std::to_string(i), index,
+                       depth + 1);
         }
     }
 
@@ -305,14 +310,18 @@ class SceneReader {
         const std::string& name = value.get_ref<const std::string&>();
         const LoadedPart* part = loadPart(name, at, path);
         if (!part) return;
-        if (std::find(openFiles_.begin(), openFiles_.end(), part->file) != openFiles_.end()) {
-            std::string cycle;
-            for (const std::string& f : openFiles_)
-                cycle += f + " -> ";
+        std::string cycle;
+        bool cycles = false;
+        for (int open : openScopes_) {
+            const std::string& file = plan_->scopes[static_cast<std::size_t>(open)].file;
+            cycle += file + " -> ";
+            cycles = cycles || file == part->file;
+        }
+        if (cycles) {
             error(at, path, "\"" + name + "\" makes an instance cycle: " + cycle + part->file);
             return;
         }
-        if (openFiles_.size() > static_cast<std::size_t>(limits_.maxInstanceDepth)) {
+        if (openScopes_.size() > static_cast<std::size_t>(limits_.maxInstanceDepth)) {
             error(at, path,
                   "instances nested deeper than " + std::to_string(limits_.maxInstanceDepth) +
                       " levels is beyond the limit");
@@ -324,14 +333,25 @@ class SceneReader {
                       std::to_string(limits_.maxTreeDepth) + " levels, beyond the limit");
             return;
         }
+        // Every instance is checked in full, so it costs the part's values again: the work of
+        // reading a scene stays bounded however often a part is instanced.
+        if (expandedValues_ + part->values > limits_.maxJsonValues) {
+            error(at, path,
+                  "instancing \"" + name + "\" (" + std::to_string(part->values) +
+                      " JSON values) takes the scene, counting every instance, beyond the limit "
+                      "of " +
+                      std::to_string(limits_.maxJsonValues) + " JSON values");
+            return;
+        }
+        expandedValues_ += part->values;
         const int scope = static_cast<int>(plan_->scopes.size());
-        plan_->scopes.push_back({part->file, placeOf(at), {}, {}});
+        plan_->scopes.push_back({part->file, placeOf(at), {}, {}, path.size() + 1});
         plan_->objects[static_cast<std::size_t>(index)].instance = scope;
         const int outer = scope_;
         scope_ = scope;
-        openFiles_.push_back(part->file);
+        openScopes_.push_back(scope);
         readTop(*part->doc, index, depth + 1);
-        openFiles_.pop_back();
+        openScopes_.pop_back();
         scope_ = outer;
     }
 
@@ -363,10 +383,12 @@ class SceneReader {
         bytes_ += text.text.size();
         Json doc;
         JsonFailure failure;
+        const std::size_t valuesBefore = values_;
         if (!parseBoundedJson(text.text, limits_, doc, failure, &values_)) {
             report({part.file, failure.pointer, "", failure.message, placeOf(at)});
             return nullptr;
         }
+        part.values = values_ - valuesBefore;
         part.doc = &plan_->parts.emplace(name, std::move(doc)).first->second;
         return &part;
     }
@@ -531,11 +553,12 @@ class SceneReader {
     const PartReader& parts_;
     std::vector<SceneError>& errors_;
     ScenePlan* plan_ = nullptr;
-    int scope_ = 0;                       // the file placement being read
-    std::vector<std::string> openFiles_;  // the scene and the parts being read inside it
+    int scope_ = 0;                // the file placement being read
+    std::vector<int> openScopes_;  // the scene and the instances being read inside it
     std::map<std::string, LoadedPart, std::less<>> partsRead_;
-    std::size_t bytes_ = 0;   // of every file read
-    std::size_t values_ = 0;  // JSON values of every file read
+    std::size_t bytes_ = 0;           // of every file read
+    std::size_t values_ = 0;          // JSON values of every file read
+    std::size_t expandedValues_ = 0;  // the same with each part counted once per instance
     std::set<std::string> reported_;
     std::size_t errorCount_ = 0;
     bool objectLimitReported_ = false;
