@@ -35,10 +35,8 @@ struct ComponentPlan {
 };
 
 struct ObjectPlan {
-    int parent = -1;            // index in ScenePlan::objects, -1 for a root
-    int scope = 0;              // index in ScenePlan::scopes of the file placement it comes from
-    int instance = -1;          // for an object that instances a part: that instance's scope
-    std::vector<int> children;  // the part's roots first for an instance, then its own children
+    int parent = -1;    // index in ScenePlan::objects, -1 for a root
+    int instance = -1;  // for an object that instances a part: that instance's scope
     std::string name;
     std::string tag = "Untagged";
     bool active = true;

@@ -184,7 +184,6 @@ class SceneReader {
 
         ObjectPlan o;
         o.parent = parent;
-        o.scope = scope_;
         o.pointer = pointer;
         // The name comes first: every other message names the object by its path.
         auto name = node.find("name");
