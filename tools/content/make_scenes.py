@@ -31,11 +31,25 @@ FINISH_AFTER = 12.0  # from the last fence to the finish line
 STORY = "Jump every hurdle clean, without a single fault, and ride through the finish before the clock runs out!"
 
 
+def compact(value, indent=0, width=200):
+    """JSON text that keeps each value on one line when it fits in `width`, so a course reads as
+    one line per fence."""
+    flat = json.dumps(value, separators=(", ", ": "))
+    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
+        return flat
+    pad = " " * (indent + 1)
+    if isinstance(value, list):
+        items = [pad + compact(v, indent + 1, width) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    items = [pad + json.dumps(k) + ": " + compact(v, indent + 1, width) for k, v in value.items()]
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+
+
 def write(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
-        json.dump(data, f, indent=1)
+        f.write(compact(data))
         f.write("\n")
 
 
@@ -68,30 +82,41 @@ def zone(name, tag, pos, size, center):
             "components": [{"type": "TriggerZone", "fields": {"size": list(size), "center": list(center)}}]}
 
 
-def jump(name, pos, heading, colors, height=1.0, number=None):
-    """A show jump: two wings with a red flag on the rider's right and a white one on the left,
-    two poles, a number board, a fault zone at the poles and the hurdle zone above them.
+def fence_part(height):
+    """A show jump, written once per height as a part file: two wings with a red flag on the
+    rider's right and a white one on the left, two poles, a number board, a fault zone at the
+    poles and the hurdle zone above them. Instances set the pole colours and the number.
 
     Riding through knocks the poles (a fault); a jump that lifts the horse clear of the top pole
     enters the hurdle zone above it and misses the fault zone."""
-    a, b = colors
     h = height
     wing = h + 0.6
-    parts = [
+    top = shape("PoleTop", "box", [0.85, 0.15, 0.12, 1], (0, h, 0), (4.6, 0.14, 0.14))
+    low = shape("PoleLow", "box", [0.95, 0.95, 0.95, 1], (0, h * 0.55, 0), (4.6, 0.14, 0.14))
+    number = {"name": "Number", "position": [-3.25, 1.0, -0.1], "scale": [0.9, 0.9, 0.06],
+              "components": [visual("box", [0, 0, 0, 0], material="number_1", shadow=False)]}
+    top["id"], low["id"], number["id"] = "top", "low", "number"
+    return {"format": 1, "objects": [
         shape("WingL", "box", [0.95, 0.95, 0.95, 1], (-2.4, wing / 2, 0), (0.3, wing, 0.3)),
         shape("WingR", "box", [0.95, 0.95, 0.95, 1], (2.4, wing / 2, 0), (0.3, wing, 0.3)),
         shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5)),
         shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5)),
-        shape("PoleTop", "box", a, (0, h, 0), (4.6, 0.14, 0.14)),
-        shape("PoleLow", "box", b, (0, h * 0.55, 0), (4.6, 0.14, 0.14)),
+        top, low,
         zone("Knock", "Fault", (0, 0, 0), (4.6, h + 0.1, 0.3), (0, (h + 0.1) / 2, 0)),
         zone("Clear", "Hurdle", (0, 0, 0), (4.6, 3.0, 0.6), (0, h + 3.1, 0)),
-    ]
-    if number is not None:
-        parts.append({"name": "Number", "position": [-3.25, 1.0, -0.1], "components": [
-            visual("box", [0, 0, 0, 0], material="number_%d" % number, shadow=False)],
-            "scale": [0.9, 0.9, 0.06]})
-    return {"name": name, "position": list(pos), "rotation": [0, heading, 0], "children": parts}
+        number]}
+
+
+def fence_part_name(height):
+    return "parts/fence_%03d" % round(height * 100)
+
+
+def jump(name, pos, heading, colors, height=1.0, number=1):
+    """One fence of a course: an instance of the fence part of that height."""
+    a, b = colors
+    return {"name": name, "instance": fence_part_name(height), "position": list(pos), "rotation": [0, heading, 0],
+            "overrides": {"@top": {"MeshVisual": {"color": a}}, "@low": {"MeshVisual": {"color": b}},
+                          "@number": {"MeshVisual": {"material": "number_%d" % number}}}}
 
 
 def tree(name, pos, height):
@@ -242,7 +267,7 @@ def canvas(children):
 # ---- scenes ----------------------------------------------------------------------------------
 
 def backdrop_jumps():
-    return [jump("Jump%d" % i, (x, 0, z), h, ([0.85, 0.15, 0.12, 1], [0.95, 0.95, 0.95, 1]))
+    return [jump("Jump%d" % i, (x, 0, z), h, ([0.85, 0.15, 0.12, 1], [0.95, 0.95, 0.95, 1]), number=i + 1)
             for i, (x, z, h) in enumerate([(0, 6, 0), (-9, 20, 25), (10, 26, -30)])] + \
            [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3)) for i, (x, z) in enumerate([(-18, 30), (16, 40), (-4, 48), (25, 18), (-26, 12)])]
 
@@ -349,10 +374,10 @@ def course(level):
 
 
 def guide_beacon():
-    """What marks the next fence: a gold marker floating over it and a take-off strip on the ground
+    """What marks the next fence: a gold marker floating over its number board and a take-off strip on the ground
     before it, where a jump pressed at full stick clears the poles."""
     return {"id": "beacon", "name": "NextFence", "children": [
-        shape("Marker", "cone", [1.0, 0.84, 0.1, 1], (0, 2.9, 0), (0.7, 0.9, 0.7), rot=(180, 0, 0), static=False, shadow=False),
+        shape("Marker", "cone", [1.0, 0.84, 0.1, 1], (-3.25, 2.9, -0.1), (0.9, 1.2, 0.9), rot=(180, 0, 0), static=False, shadow=False),
         shape("TakeOff", "box", [1.0, 0.9, 0.35, 0.55], (0, 0.02, -3.9), (4.2, 0.02, 2.3), static=False, shadow=False)]}
 
 
@@ -482,6 +507,8 @@ def pictures():
 def main():
     materials()
     pictures()
+    for height in sorted({h for _, _, h in LINES.values()} | {1.0}):
+        write("scenes/%s.json" % fence_part_name(height), fence_part(height))
     write("scenes/main_menu.json", main_menu())
     write("scenes/animal_selection.json", animal_selection())
     write("scenes/level_selection.json", level_selection())
