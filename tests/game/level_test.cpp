@@ -312,6 +312,51 @@ TEST(Judging, AHurdleCountsOnceAFaultAtEveryEntry) {
     EXPECT_EQ(g.manager().FaultCounter, 2);
 }
 
+// After a failed ending the controller stays enabled, so the animal can still come into zones
+// (here it is put into them): none of those contacts counts, rewrites the panel, turns the pivot
+// again or starts a second level end.
+TEST(Judging, ContactsAfterTheEndingChangeNothing) {
+    GameWorld g;
+    g.frames(1);
+    g.closeBriefing();
+    ASSERT_TRUE(rideForward(g, {8, 0, 0}, [&] { return g.manager().FaultCounter >= 10; }));
+    g.frames(1);
+    cr::Entity* pivot = g.find("Camera")->component<SmoothFollowCS>()->target.get();
+    ASSERT_NE(pivot, nullptr);
+    const glm::quat pivotAtEnd = pivot->rotation();
+    const std::string timeAtEnd = g.text("Canvas/FailPanel/FailTime");
+    const std::size_t routinesAtEnd = g.world.routines().size();
+    const int requestsAtEnd = g.interstitialRequests();
+    const std::size_t mark = g.traceSize();
+
+    // Into the first fault zone, the finish and a hurdle not yet cleared, within the first second.
+    for (const glm::vec3 at : {glm::vec3(8, 0, 6), glm::vec3(0, 0, 48), glm::vec3(0, 0, 6)}) {
+        g.place(at);
+        g.frames(2);
+    }
+    EXPECT_EQ(g.count("contact"), 10 + 3) << "the contacts did arrive";
+    EXPECT_EQ(g.manager().FaultCounter, 10);
+    EXPECT_EQ(g.manager().HurdleCounter, 0);
+    EXPECT_EQ(g.find("Courses/Course1/Hurdle1")->tag(), "Hurdle");
+    EXPECT_EQ(g.text("Canvas/FaultsText"), "10");
+    EXPECT_EQ(g.text("Canvas/FailPanel/FailFaults"), "10");
+    EXPECT_EQ(g.text("Canvas/FailPanel/FailHurdles"), "0/10");
+    EXPECT_EQ(g.text("Canvas/FailPanel/FailTime"), timeAtEnd);
+    EXPECT_EQ(pivot->rotation(), pivotAtEnd) << "the pivot was turned about again";
+    EXPECT_EQ(g.world.routines().size(), routinesAtEnd) << "a second ending was started";
+    for (const std::string& e : g.eventsSince(mark)) {
+        EXPECT_TRUE(e == "contact") << "unexpected " << e;
+    }
+
+    // The one level end: the fail panel once, one interstitial, then frozen.
+    g.seconds(5.0);
+    EXPECT_TRUE(active(g, "Canvas/FailPanel"));
+    EXPECT_EQ(g.world.clock().timeScale(), 0.0);
+    EXPECT_EQ(g.interstitialRequests(), requestsAtEnd + 1);
+    const auto events = g.eventsSince(mark);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "active:Canvas/FailPanel:on"), 1);
+}
+
 TEST(Unlock, RaisesTheStoredProgressOnlyFromTheHighestLevel) {
     struct Case {
         int level;
