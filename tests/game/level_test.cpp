@@ -178,6 +178,27 @@ TEST(Briefing, TypesTheStoryAndClosesByItself) {
     EXPECT_EQ(g.world.findFirstIncludingInactive<UITextTypeWriter>(), nullptr);
 }
 
+// The shipped objective closes in the first frame at or after 0.08 s a letter and 1.5 s of hold,
+// at 60 and at 30 frames a second: its waits do not each run on to the next frame's start.
+TEST(Briefing, TheShippedObjectiveClosesOnTime) {
+    for (const double frame : {1.0 / 60.0, 1.0 / 30.0}) {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " s");
+        GameWorld g({.scenes = CR_CONTENT_DIR "/scenes"});
+        const UITextTypeWriter* writer = g.world.findFirstIncludingInactive<UITextTypeWriter>();
+        ASSERT_NE(writer, nullptr);
+        const std::size_t letters = utf16FromUtf8(writer->story).size();
+        ASSERT_EQ(letters, 103u);
+        const double closesAt = static_cast<double>(letters) * 0.08 + 1.5;  // 9.74
+        g.frames(1, frame);                                                 // opens at game time 0
+        ASSERT_TRUE(active(g, "Canvas/Objective"));
+        ASSERT_TRUE(g.until([&] { return !active(g, "Canvas/Objective"); }, 1000, frame));
+        const double closedAt = g.world.clock().gameTime();
+        EXPECT_GE(closedAt, closesAt - 1e-9);
+        EXPECT_LT(closedAt, closesAt + frame);
+        EXPECT_EQ(utf16FromUtf8(g.text("Canvas/Objective/ObjectiveText")).size(), letters);
+    }
+}
+
 TEST(Briefing, OkDuringTypingClosesAtOnceWithOneInterstitial) {
     GameWorld g;
     g.frames(1, 0.02);
