@@ -199,6 +199,25 @@ TEST(Briefing, TheShippedObjectiveClosesOnTime) {
     }
 }
 
+// The briefing and a pause hide the on-screen stick with their panels, so it reads 0 then; that is
+// no reason for a warning, and normal play logs nothing.
+TEST(Briefing, HidingTheStickWithThePanelsLogsNothing) {
+    GameWorld g;
+    g.frames(1);
+    EXPECT_FALSE(g.world.controls().hasStick("CharacterMove"));  // hidden by the briefing
+    ASSERT_TRUE(g.until([&] { return !active(g, "Canvas/Objective"); }));
+    g.frames(1);
+    EXPECT_TRUE(g.world.controls().hasStick("CharacterMove"));
+    std::string why;
+    ASSERT_TRUE(g.ui->click("PauseButton", why)) << why;
+    g.seconds(1.0);
+    EXPECT_FALSE(g.world.controls().hasStick("CharacterMove"));  // hidden by the pause
+    ASSERT_TRUE(g.ui->click("ResumeButton", why)) << why;
+    g.seconds(1.0);
+    EXPECT_TRUE(g.world.controls().hasStick("CharacterMove"));
+    EXPECT_EQ(g.count("log"), 0);
+}
+
 TEST(Briefing, OkDuringTypingClosesAtOnceWithOneInterstitial) {
     GameWorld g;
     g.frames(1, 0.02);
