@@ -170,7 +170,7 @@ TEST_F(UiStick, ReleasedItReturnsAtOnceOrGlidesBackAtItsSpeed) {
     EXPECT_EQ(stick->knob(), glm::vec2(0.0f)) << "never overshoots the centre";
 }
 
-TEST_F(UiStick, AnUnregisteredNameReadsZeroAndWarnsOnce) {
+TEST_F(UiStick, AHiddenStickReadsZeroSilentlyAndAnUnknownNameWarnsOnce) {
     std::vector<std::string> warnings;
     world.controls().warn = [&](const std::string& w) { warnings.push_back(w); };
     drag(kStickCentre + glm::vec2(100, 0));
@@ -182,9 +182,11 @@ TEST_F(UiStick, AnUnregisteredNameReadsZeroAndWarnsOnce) {
     world.runFrame(0.02);
     EXPECT_EQ(read().horizontal, 0.0f);
     EXPECT_EQ(read().horizontal, 0.0f);
+    EXPECT_TRUE(warnings.empty()) << "hidden, not missing: " << warnings.front();
     EXPECT_EQ(world.controls().stick("Camera").vertical, 0.0f);
-    ASSERT_EQ(warnings.size(), 2u) << "one warning per name";
-    EXPECT_NE(warnings[0].find("\"CharacterMove\""), std::string::npos);
+    EXPECT_EQ(world.controls().stick("Camera").vertical, 0.0f);
+    ASSERT_EQ(warnings.size(), 1u) << "one warning per name";
+    EXPECT_NE(warnings[0].find("\"Camera\""), std::string::npos);
 
     // A stick registered under another name feeds that name only.
     stick->stickName = "Camera";
