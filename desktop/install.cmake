@@ -28,7 +28,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Clearround developers <dev@clearround.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D show-jumping game")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Ride ten show-jumping courses against the clock.\n Pick a horse and a course, clear the hurdles and reach the finish in time;\n keyboard, mouse, touch and gamepads are supported.")
+    "Ride ten show-jumping courses against the clock. Pick a horse and a course, clear the hurdles and reach the finish in time; keyboard, mouse, touch and gamepads are supported.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
