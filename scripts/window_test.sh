@@ -2,7 +2,8 @@
 # The game in a real X window (Xvfb), played with real input from xdotool: mouse clicks on the
 # menu buttons, the window resized on the way, W held to ride and Space to jump the first fence,
 # K for a screenshot. The trace must show the flow reaching the ride, the horse running, the
-# hurdle counted and the screenshot written, and the screenshot must match the window.
+# hurdle counted and the screenshot written, and the screenshot must match the window; F11
+# fullscreen must be remembered for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 game=${1:-build/debug/clearround}
@@ -118,14 +119,30 @@ shot=$(find "$work" -name 'testscreen-*.png' | head -n1)
 # A picture, not an empty frame: its pixels vary.
 spread=$(identify -format '%[fx:standard_deviation]' "$shot")
 awk "BEGIN{exit !($spread > 0.05)}" || fail "the screenshot is nearly uniform ($spread)"
-# Against the window a moment later: the horse breathes and the clock runs, nothing more.
-# (compare exits 1 when the pictures differ at all, which they do a little.)
-difference=$( (compare -metric RMSE "$shot" "$work/window.png" null: 2>&1 || true) |
-  sed 's/.*(\(.*\)).*/\1/')
-awk "BEGIN{exit !($difference < 0.06)}" ||
-  fail "the screenshot differs from the window (RMSE $difference)"
+# Against the window a moment later: the horse breathes and the clock runs, nothing more. Count
+# the pixels that differ by more than a small tolerance (compare exits 1 when any differ).
+differing=$( (compare -metric AE -fuzz 12% "$shot" "$work/window.png" null: 2>&1 || true) |
+  sed 's/ .*//')
+difference=$(awk "BEGIN{print $differing / (1280 * 720)}")
+awk "BEGIN{exit !($difference < 0.05)}" ||
+  fail "the screenshot differs from the window in $differing pixels"
+
+echo "== F11 fullscreen is remembered for the next run"
+xdotool key F11
+wait_for '"event":"prefs","key":"WindowFullscreen","value":1' 10
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+mv "$work/trace.jsonl" "$work/first-run.jsonl"
+"$game" --size 960x540 --ads off --seed 1 --data-dir "$work/data" \
+  --trace "$work/trace.jsonl" >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_for '"event":"scene".*"name":"MainMenu"'
+sleep 1
+# The second run opened in fullscreen, so F11 now leaves it.
+xdotool key F11
+wait_for '"event":"prefs","key":"WindowFullscreen","value":0' 10
 
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 game_pid=""
-echo "== window test passed (screenshot against window: RMSE $difference)"
+echo "== window test passed (screenshot against window: $differing pixels differ)"
