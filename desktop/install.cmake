@@ -20,8 +20,9 @@ endforeach()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/clearround.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The package's library dependencies are read from what the game links (dpkg-shlibdeps). The
-# GL and EGL drivers are loaded at run time, not linked, so they are named here.
+# The package's library dependencies are read from what the game links (dpkg-shlibdeps). EGL, GL ES
+# and their Mesa drivers are loaded at run time (by libepoxy and SDL), not linked, so they are
+# named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME clearround)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -32,7 +33,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl-mesa0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgles2, libegl-mesa0, libgl1-mesa-dri")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

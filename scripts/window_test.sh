@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 game=${1:-build/debug/clearround}
 [ -x "$game" ] || { echo "window test: build $game first"; exit 1; }
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xprop import compare; do
   command -v "$tool" >/dev/null || { echo "window test: $tool is missing (scripts/deps.sh)"; exit 1; }
 done
 export SDL_AUDIODRIVER=dummy
@@ -70,6 +70,8 @@ game_pid=$!
 wid=$(timeout 60 xdotool search --sync --name '^Clearround$' | head -n1) || fail "no window appeared"
 wait_for '"event":"scene".*"name":"MainMenu"'
 sleep 1  # the menu is drawn and takes input
+# The title found it; the icon is the game's 64 x 64 one.
+xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon of its own"
 
 # The main menu's Play button, then the horse's Ride button, both in the middle of the window.
 click_at 0.5 0.55
