@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 game=${1:-build/debug/clearround}
 [ -x "$game" ] || { echo "window test: build $game first"; exit 1; }
-for tool in Xvfb xdotool xprop import compare; do
+for tool in Xvfb xdotool xprop import convert compare; do
   command -v "$tool" >/dev/null || { echo "window test: $tool is missing (scripts/deps.sh)"; exit 1; }
 done
 export SDL_AUDIODRIVER=dummy
@@ -121,13 +121,16 @@ shot=$(find "$work" -name 'testscreen-*.png' | head -n1)
 # A picture, not an empty frame: its pixels vary.
 spread=$(identify -format '%[fx:standard_deviation]' "$shot")
 awk "BEGIN{exit !($spread > 0.05)}" || fail "the screenshot is nearly uniform ($spread)"
-# Against the window a moment later: the horse breathes and the clock runs, nothing more. Count
-# the pixels that differ by more than a small tolerance (compare exits 1 when any differ).
-differing=$( (compare -metric AE -fuzz 12% "$shot" "$work/window.png" null: 2>&1 || true) |
-  sed 's/ .*//')
-difference=$(awk "BEGIN{print $differing / (1280 * 720)}")
-awk "BEGIN{exit !($difference < 0.05)}" ||
-  fail "the screenshot differs from the window in $differing pixels"
+# Against the window a moment later. The camera may still drift a pixel or two meanwhile, so both
+# are shrunk to 64 x 36 first: what is left is the picture's layout and colours, which a wrong
+# readback (flipped, shifted, another frame buffer) changes several times over.
+convert "$shot" -resize '64x36!' "$work/shot-small.png"
+convert "$work/window.png" -resize '64x36!' "$work/window-small.png"
+# (compare exits 1 when the pictures differ at all, which they do a little.)
+difference=$( (compare -metric RMSE "$work/shot-small.png" "$work/window-small.png" null: 2>&1 ||
+  true) | sed 's/.*(\(.*\)).*/\1/')
+awk "BEGIN{exit !($difference < 0.08)}" ||
+  fail "the screenshot differs from the window (RMSE $difference)"
 
 echo "== F11 fullscreen is remembered for the next run"
 xdotool key F11
@@ -147,4 +150,4 @@ wait_for '"event":"prefs","key":"WindowFullscreen","value":0' 10
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 game_pid=""
-echo "== window test passed (screenshot against window: $differing pixels differ)"
+echo "== window test passed (screenshot against window: RMSE $difference)"
