@@ -97,12 +97,13 @@ click_at 0.5 0.698  # the briefing's OK
 wait_for '"event":"active","object":"Canvas/Objective","value":false'
 sleep 0.3
 xdotool keydown w
-wait_for '"event":"clip","clip":"Run"' 10
-# About 1.2 s at a run puts the horse four units before the first fence.
-sleep 1.1
+# At a run of 10 units a second, 0.8 s brings the horse from the start to the middle of the
+# take-off strip before the first fence (3.9 units before its poles, 12 units out).
+sleep 0.8
 xdotool keydown space
-sleep 0.2
+sleep 0.15
 xdotool keyup space
+wait_for '"event":"clip","clip":"Run"' 10
 wait_for '"event":"contact","object":"Courses/Course1/Jump1/Clear"' 10
 wait_for '"object":"Canvas/HurdlesText","value":"1/' 5
 xdotool keyup w
