@@ -556,6 +556,7 @@ bool UiSystem::clickFocused() {
 
 void UiSystem::feedSticks() {
     const double dt = world_.clock().unscaledFrameTime();
+    keyboard_.advance(dt);
     for (const Ref<Component>& ref : widgets_) {
         auto* stick = dynamic_cast<OnScreenStick*>(ref.get());
         if (!stick || !stick->isLive()) continue;
