@@ -69,6 +69,12 @@ class EventPump : public WorldSystem {
     UiSystem* ui_;
 };
 
+bool releasesHeldInput(const render::InputEvent& event) {
+    if (const auto* key = std::get_if<render::KeyEvent>(&event)) return !key->down;
+    if (const auto* pad = std::get_if<render::GamepadButtonEvent>(&event)) return !pad->down;
+    return std::holds_alternative<render::GamepadConnectionEvent>(event);
+}
+
 bool loadAdSettings(const AppOptions& options, const std::filesystem::path& content,
                     adsdk::TestNetworkSettings& out, std::string& error) {
     if (!options.ads.empty()) {
@@ -170,7 +176,8 @@ int runApplication(const std::vector<std::string>& args) {
     // Systems, in the order the frame calls them.
     RenderSystem* renderSystem = display ? &installRenderer(world, *display) : nullptr;
     UiSystem& ui = installUi(world, renderSystem);
-    if (display) world.addSystem(std::make_unique<EventPump>(*display, &ui));
+    EventPump* pump =
+        display ? &world.addSystem(std::make_unique<EventPump>(*display, &ui)) : nullptr;
     if (!script.commands.empty()) {
         auto& player = world.addSystem(std::make_unique<ScriptPlayer>(script));
         player.click = [&ui](World&, const std::string& object, std::string& whyNot) {
@@ -232,6 +239,9 @@ int runApplication(const std::vector<std::string>& args) {
                 for (const auto& event : display->pollEvents()) {
                     if (std::holds_alternative<render::QuitEvent>(event)) world.requestQuit();
                     ads.handleEvent(event);
+                    // A key or pad button let go while the ad covers the game must not stay held
+                    // once the game comes back.
+                    if (pump && releasesHeldInput(event)) pump->dispatch(world, event);
                 }
             }
             ads.suspendedFrame(dt);
