@@ -35,7 +35,16 @@ namespace {
 
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr double kLongestWindowFrame = 0.25;  // a stall never becomes one huge step
-constexpr double kShortestWindowFrame = 1.0 / 144.0;
+constexpr int kAssumedRefreshRate = 60;       // Hz, for a screen that does not say
+
+// Where presenting waits for the screen's refresh (vsync) the swap paces the window; elsewhere
+// frames are held to the screen's rate, so the loop neither spins a core nor runs ahead of what
+// can be shown.
+double shortestWindowFrame(const render::Display* display) {
+    if (!display || display->vsync()) return 0.0;
+    const int hz = display->refreshRate();
+    return 1.0 / double(hz > 0 ? hz : kAssumedRefreshRate);
+}
 
 void say(const std::string& line) {
     std::fputs(("clearround: " + line + "\n").c_str(), stderr);
@@ -205,6 +214,7 @@ int runApplication(const std::vector<std::string>& args) {
 
     // The frame loop.
     using Clock = std::chrono::steady_clock;
+    const double shortestFrame = shortestWindowFrame(display.get());
     auto last = Clock::now();
     double elapsed = 0.0;
     std::int64_t frames = 0;
@@ -216,13 +226,10 @@ int runApplication(const std::vector<std::string>& args) {
         if (options.frameTime) {
             dt = *options.frameTime;
         } else if (!options.headless) {
-            // Where the display does not wait for its refresh (no vsync), frames are held to
-            // kShortestWindowFrame so the loop does not spin a core for nothing.
             auto now = Clock::now();
             const double since = std::chrono::duration<double>(now - last).count();
-            if (since < kShortestWindowFrame) {
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(kShortestWindowFrame - since));
+            if (since < shortestFrame) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(shortestFrame - since));
                 now = Clock::now();
             }
             dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestWindowFrame);

@@ -267,7 +267,7 @@ void RenderSystem::phaseEnded(World&, FramePhase phase) {
         frameBegun_ = false;
         frameEnded_ = true;
     } else if (phase == FramePhase::EndOfFrame && frameEnded_) {
-        display_.present();
+        present();
         frameEnded_ = false;
     }
 }
@@ -278,7 +278,12 @@ void RenderSystem::drawSuspended(
     renderer_->beginFrame(clearOnly());
     if (draw) draw(*renderer_, display_.drawableSize());
     lastStats_ = renderer_->endFrame();
+    present();
+}
+
+void RenderSystem::present() {
     display_.present();
+    renderer_->framePresented();
 }
 
 RenderSystem* tryInstallRenderer(World& world, render::Display& display,

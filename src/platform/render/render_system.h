@@ -8,7 +8,7 @@
 //                           without a camera) and submits the static batches and the visuals of
 //                           active objects; systems added later draw 2D overlay in their render
 //   phaseEnded(Render)      ends the frame (the overlay is flushed); readScreen works from here
-//   phaseEnded(EndOfFrame)  presents
+//   phaseEnded(EndOfFrame)  presents; at most two frames stay queued on the GPU
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -105,6 +105,8 @@ class RenderSystem final : public WorldSystem {
     // The blob under a visual; false when it is too high above the ground or has no footprint.
     bool makeBlob(const MeshVisual& visual, render::BlobShadow& out) const;
     void releaseGl();
+    // Shows the frame and keeps the GPU's queue of frames short (Renderer::framePresented).
+    void present();
 
     render::Display& display_;
     RenderSettings settings_;

@@ -13,9 +13,11 @@
 //   FrameStats stats = renderer.endFrame();
 //   RgbImage shot = renderer.readScreen();   // optional, before present
 //   display.present();
+//   renderer.framePresented();           // keeps at most framesInFlight frames queued
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +43,8 @@ struct RendererOptions {
     // Static batches keep one buffer per material per square cell of this many metres on the
     // ground, so the parts of a course out of view are skipped.
     float batchCellSize = 32.0f;
+    // Frames the GPU may be behind the CPU: more buys nothing but memory and input lag.
+    int framesInFlight = 2;
 };
 
 struct TextureOptions {
@@ -87,6 +91,12 @@ struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
     int culled = 0;  // objects and batch groups outside the view
+};
+
+// GPU memory the renderer's own resources hold, as uploaded (mip levels included).
+struct GpuMemory {
+    std::int64_t textureBytes = 0;  // textures, font atlases, the shadow map
+    std::int64_t bufferBytes = 0;   // vertex and index buffers of meshes and static batches
 };
 
 class Renderer {
@@ -138,6 +148,12 @@ class Renderer {
     RgbImage readScreen() const;
     // Waits until the GPU has finished (benchmarks, screenshots).
     void finish();
+    // Call right after the display presented: marks the frame, and waits while more than
+    // RendererOptions::framesInFlight frames are still unfinished on the GPU.
+    void framePresented();
+    // GPU time of the newest frame whose timer came back; nullopt without timer queries.
+    std::optional<double> lastGpuMilliseconds() const;
+    GpuMemory memory() const;
 
     // Where problems that do not stop the frame are reported (unknown handles and the like).
     std::function<void(const std::string&)> warn;
