@@ -35,6 +35,8 @@ std::string appUsage() {
            "  --script FILE         replay timed input from FILE\n"
            "  --trace FILE          write JSON Lines events to FILE ('-' for standard output)\n"
            "  --ads SETTINGS        test ad network: 'off' or 'fill=F,latency=S'\n"
+           "  --stats               frame figures: a 'stats' trace event each second, a line at "
+           "exit\n"
            "  --check-content       load every scene, check its content, report problems\n"
            "  --help                show this text\n";
 }
@@ -55,6 +57,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.headless = true;
         } else if (a == "--no-render") {
             out.noRender = true;
+        } else if (a == "--stats") {
+            out.stats = true;
         } else if (a == "--check-content") {
             out.checkContent = true;
         } else if (a == "--help" || a == "-h") {

@@ -13,6 +13,7 @@
 #include "platform/app/content_kinds.h"
 #include "platform/app/device.h"
 #include "platform/app/input_script.h"
+#include "platform/app/run_stats.h"
 #include "platform/app/script_player.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/content_folder.h"
@@ -203,6 +204,8 @@ int runApplication(const std::vector<std::string>& args) {
     });
     if (renderSystem) ads.setFont(renderSystem->font("DejaVuSans"));
     ScriptPlayer* scriptPlayer = world.system<ScriptPlayer>();
+    RunStats* stats =
+        options.stats ? &world.addSystem(std::make_unique<RunStats>(renderSystem)) : nullptr;
 
     const std::string first = !options.scene.empty()      ? options.scene
                               : world.sceneList().empty() ? std::string()
@@ -256,6 +259,7 @@ int runApplication(const std::vector<std::string>& args) {
         if (scriptPlayer && scriptPlayer->failed()) break;
     }
     world.trace().write("quit");
+    if (stats) say(stats->summaryLine());
     if (scriptPlayer && scriptPlayer->failed()) {
         say(scriptPlayer->failure());
         return 1;
