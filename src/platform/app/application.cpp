@@ -258,6 +258,7 @@ int runApplication(const std::vector<std::string>& args) {
         ++frames;
         if (scriptPlayer && scriptPlayer->failed()) break;
     }
+    if (stats) stats->runEnded(world);
     world.trace().write("quit");
     if (stats) say(stats->summaryLine());
     if (scriptPlayer && scriptPlayer->failed()) {

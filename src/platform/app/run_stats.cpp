@@ -102,6 +102,10 @@ void RunStats::frameEnded(World& world) {
     }
 }
 
+void RunStats::runEnded(World& world) {
+    if (!frameMs_.empty()) writeEvent(world);
+}
+
 void RunStats::writeEvent(World& world) {
     nlohmann::json fields;
     fields["frames"] = frameMs_.size();

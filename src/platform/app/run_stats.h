@@ -44,6 +44,8 @@ class RunStats final : public WorldSystem {
     explicit RunStats(RenderSystem* render);
 
     void phaseEnded(World& world, FramePhase phase) override;
+    // At the end of the run: the event for the frames of the last, unfinished second.
+    void runEnded(World& world);
     std::string summaryLine() const;
 
   private:

@@ -785,6 +785,10 @@ std::optional<double> Renderer::lastGpuMilliseconds() const {
     return impl_->pacer->lastGpuMilliseconds();
 }
 
+int Renderer::framesQueued() const {
+    return impl_->pacer->framesQueued();
+}
+
 GpuMemory Renderer::memory() const {
     return impl_->memory;
 }

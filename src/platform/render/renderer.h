@@ -153,6 +153,8 @@ class Renderer {
     void framePresented();
     // GPU time of the newest frame whose timer came back; nullopt without timer queries.
     std::optional<double> lastGpuMilliseconds() const;
+    // Presented frames the GPU may not have finished yet (at most framesInFlight).
+    int framesQueued() const;
     GpuMemory memory() const;
 
     // Where problems that do not stop the frame are reported (unknown handles and the like).
