@@ -29,6 +29,9 @@ std::string appUsage() {
            "  --frame-time F        every frame lasts F seconds (headless default 1/60)\n"
            "  --size WxH            window or offscreen size (default 1280x720)\n"
            "  --scene NAME          the first scene (default: the first of the build list)\n"
+           "  --render-scale S      draw the 3D scene at S (0.5..1) of the size, the 2D at full "
+           "size;\n"
+           "                        in a window S is the most, lowered while frames run long\n"
            "  --seed N              seed of the random generator\n"
            "  --data-dir DIR        per-user data folder (saved progress, screenshots)\n"
            "  --content DIR         content folder\n"
@@ -100,6 +103,14 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.width = w;
             out.height = h;
             out.sizeGiven = true;
+        } else if (a == "--render-scale") {
+            double scale = 0.0;
+            if (!value(v)) return false;
+            if (!parseReal(v, scale) || scale < 0.5 || scale > 1.0) {
+                error = "--render-scale needs a number from 0.5 to 1, not \"" + v + "\"";
+                return false;
+            }
+            out.renderScale = static_cast<float>(scale);
         } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (!value(v)) return false;

@@ -22,7 +22,8 @@ struct AppOptions {
     std::string scriptFile;
     std::string traceFile;
     std::string contentDir;
-    std::string ads;  // test ad network settings, e.g. "off" or "fill=1,latency=0.2"
+    std::string ads;           // test ad network settings, e.g. "off" or "fill=1,latency=0.2"
+    float renderScale = 1.0f;  // the 3D scene's share of the width and height, 0.5..1
     int width = 1280;
     int height = 720;
     bool sizeGiven = false;

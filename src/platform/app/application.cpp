@@ -182,7 +182,11 @@ int runApplication(const std::vector<std::string>& args) {
     }
 
     // Systems, in the order the frame calls them.
-    RenderSystem* renderSystem = display ? &installRenderer(world, *display) : nullptr;
+    RenderSettings renderSettings;
+    renderSettings.renderScale = options.renderScale;
+    renderSettings.adaptiveScale = !options.headless;  // headless frames stay reproducible
+    RenderSystem* renderSystem =
+        display ? &installRenderer(world, *display, renderSettings) : nullptr;
     UiSystem& ui = installUi(world, renderSystem);
     if (display) world.addSystem(std::make_unique<EventPump>(*display, &ui));
     if (!script.commands.empty()) {

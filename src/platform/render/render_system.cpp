@@ -66,6 +66,9 @@ RenderSystem::RenderSystem(World& world, render::Display& display,
                                              [&world](const std::string& m) { world.log(m); });
     // The app may close the display before the world goes; the GL resources go with it.
     closeHook_ = display_.addCloseHook([this] { releaseGl(); });
+    renderer_->setRenderScale(settings.renderScale);
+    if (settings.adaptiveScale)
+        governor_.emplace(renderer_->renderScale(), settings.frameBudgetSeconds);
 }
 
 RenderSystem::~RenderSystem() {
@@ -284,6 +287,13 @@ void RenderSystem::drawSuspended(
 void RenderSystem::present() {
     display_.present();
     renderer_->framePresented();
+    if (!governor_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPresent_) {
+        const double took = std::chrono::duration<double>(now - *lastPresent_).count();
+        renderer_->setRenderScale(governor_->frameTook(took));
+    }
+    lastPresent_ = now;
 }
 
 RenderSystem* tryInstallRenderer(World& world, render::Display& display,
@@ -291,6 +301,7 @@ RenderSystem* tryInstallRenderer(World& world, render::Display& display,
     if (RenderSystem* existing = world.system<RenderSystem>()) return existing;
     render::RendererOptions options;
     options.shadowMapSize = std::max(settings.shadowMapSize, 0);
+    options.renderScale = settings.renderScale;
     auto renderer = render::Renderer::create(display, options, &error);
     if (!renderer) return nullptr;
     RenderSystem& rs = world.addSystem(

@@ -23,6 +23,7 @@
 #include "platform/render/gl_objects.h"
 #include "platform/render/mip_chain.h"
 #include "platform/render/overlay_pass.h"
+#include "platform/render/scaled_target.h"
 #include "platform/render/scene_shaders.h"
 #include "platform/render/shader.h"
 #include "platform/render/shadow_map.h"
@@ -162,6 +163,7 @@ struct Renderer::Impl {
     GlVertexArray blobVao;
     GlBuffer blobBuffer;
     std::optional<FramePacer> pacer;
+    ScaledTarget scaledTarget;
     GpuMemory memory;
 
     SlotPool<GpuMesh, MeshId> meshes;
@@ -218,6 +220,7 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     impl->options = options;
     impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 0, 8192);
     if (!(impl->options.batchCellSize >= 1.0f)) impl->options.batchCellSize = 1.0f;
+    impl->options.renderScale = 1.0f;
 
     const char* variants[kShadingKinds] = {shaders::kSceneFragmentUnlit, shaders::kSceneFragmentLit,
                                            shaders::kSceneFragmentLitShadowed};
@@ -283,7 +286,9 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
         if (error) *error = "GL error while setting up the renderer";
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+    auto renderer = std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+    renderer->setRenderScale(options.renderScale);
+    return renderer;
 }
 
 // ---- Resources ----
@@ -687,8 +692,14 @@ FrameStats Renderer::endFrame() {
         shadowMatrix = bias * lightViewProj;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
+    // The 3D scene: into the smaller target at a render scale below 1, else onto the screen.
+    const glm::ivec2 sceneSize =
+        glm::max(glm::ivec2(glm::round(glm::vec2(size) * r.options.renderScale)), glm::ivec2(1));
+    const bool scaled = sceneSize != size && r.scaledTarget.bind(sceneSize);
+    if (!scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+    }
     glDepthMask(GL_TRUE);
     glClearColor(setup.clearColour.r, setup.clearColour.g, setup.clearColour.b,
                  setup.clearColour.a);
@@ -751,6 +762,7 @@ FrameStats Renderer::endFrame() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    if (scaled) r.scaledTarget.showOnScreen(size);
 
     stats.drawCalls += r.overlay->draw(
         size, [&r](TextureId id) { return r.textureName(id); }, r.white.id());
@@ -790,7 +802,18 @@ int Renderer::framesQueued() const {
 }
 
 GpuMemory Renderer::memory() const {
-    return impl_->memory;
+    GpuMemory m = impl_->memory;
+    m.textureBytes += impl_->scaledTarget.bytes();
+    return m;
+}
+
+void Renderer::setRenderScale(float scale) {
+    impl_->options.renderScale =
+        std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+}
+
+float Renderer::renderScale() const {
+    return impl_->options.renderScale;
 }
 
 }  // namespace cr::render

@@ -45,7 +45,12 @@ struct RendererOptions {
     float batchCellSize = 32.0f;
     // Frames the GPU may be behind the CPU: more buys nothing but memory and input lag.
     int framesInFlight = 2;
+    // The 3D scene's share of the screen's width and height (kMinRenderScale..1); the 2D
+    // overlay is always drawn at full size. See setRenderScale.
+    float renderScale = 1.0f;
 };
+
+inline constexpr float kMinRenderScale = 0.5f;
 
 struct TextureOptions {
     bool repeat = true;   // wrap (for tiled grass) or clamp to the edge (for UI images)
@@ -156,6 +161,11 @@ class Renderer {
     // Presented frames the GPU may not have finished yet (at most framesInFlight).
     int framesQueued() const;
     GpuMemory memory() const;
+
+    // Below 1 the 3D scene is drawn into a smaller target and stretched over the screen: fewer
+    // pixels to shade, a softer picture. Clamped to kMinRenderScale..1; takes effect next frame.
+    void setRenderScale(float scale);
+    float renderScale() const;
 
     // Where problems that do not stop the frame are reported (unknown handles and the like).
     std::function<void(const std::string&)> warn;
