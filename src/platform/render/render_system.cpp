@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -333,8 +335,15 @@ void registerRenderAssets(const std::filesystem::path& contentDir) {
     for (const char* kind : {MeshAsset::kKind, MaterialAsset::kKind, SkyAsset::kKind,
                              SpriteAsset::kKind, FontAsset::kKind}) {
         const std::string k = kind;
-        AssetCatalog::global().setChecker(kind, [contentDir, k](std::string_view name) {
-            return renderAssetExists(contentDir, k, name);
+        // A scene names the same few assets hundreds of times, and checking a material or a sky
+        // reads and parses its file: each name is checked once per registration. The content
+        // folder does not change while the game runs.
+        auto known = std::make_shared<std::map<std::string, bool, std::less<>>>();
+        AssetCatalog::global().setChecker(kind, [contentDir, k, known](std::string_view name) {
+            if (const auto it = known->find(name); it != known->end()) return it->second;
+            const bool exists = renderAssetExists(contentDir, k, name);
+            known->emplace(std::string(name), exists);
+            return exists;
         });
     }
 }
