@@ -11,10 +11,12 @@
 #include "platform/anim/animation_system.h"
 #include "platform/app/app_options.h"
 #include "platform/app/content_kinds.h"
+#include "platform/app/content_location.h"
 #include "platform/app/device.h"
 #include "platform/app/input_script.h"
 #include "platform/app/run_stats.h"
 #include "platform/app/script_player.h"
+#include "platform/app/window_settings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/world.h"
@@ -25,10 +27,6 @@
 #include "platform/scene/content_check.h"
 #include "platform/storage/user_folder.h"
 #include "platform/ui/ui_system.h"
-
-#ifndef CR_CONTENT_DIR
-#define CR_CONTENT_DIR "content"
-#endif
 
 namespace cr {
 
@@ -67,7 +65,7 @@ class EventPump : public WorldSystem {
         }
         if (const auto* key = std::get_if<render::KeyEvent>(&event)) {
             if (key->down && !key->repeat && key->key == "f11") {
-                display_.setFullscreen(!display_.isFullscreen());
+                toggleFullscreen(world.prefs(), display_);
                 return;
             }
             if (key->down && !key->repeat) world.controls().keyDown(key->key);
@@ -80,11 +78,6 @@ class EventPump : public WorldSystem {
     render::Display& display_;
     UiSystem* ui_;
 };
-
-std::filesystem::path resolveContentFolder(const AppOptions& options) {
-    if (!options.contentDir.empty()) return options.contentDir;
-    return CR_CONTENT_DIR;
-}
 
 bool loadAdSettings(const AppOptions& options, const std::filesystem::path& content,
                     adsdk::TestNetworkSettings& out, std::string& error) {
@@ -118,10 +111,10 @@ int runApplication(const std::vector<std::string>& args) {
         return 0;
     }
 
-    const std::filesystem::path content = resolveContentFolder(options);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(content / "scenes", ec)) {
-        say("no content folder with scenes at " + content.string() + " (use --content DIR)");
+    const std::filesystem::path content =
+        findContentFolder(options.contentDir, runningExecutableFolder(), error);
+    if (content.empty()) {
+        say(error);
         return 2;
     }
     setContentFolder(content);
@@ -155,6 +148,7 @@ int runApplication(const std::vector<std::string>& args) {
         say(error);
         return 2;
     }
+    world.trace().write("content", {{"folder", std::filesystem::absolute(content).string()}});
     const std::filesystem::path userFolder =
         options.dataDir.empty() ? defaultUserFolder() : std::filesystem::path(options.dataDir);
     world.prefs().open(userFolder, [&world](const std::string& line) { world.log(line); });
@@ -172,6 +166,8 @@ int runApplication(const std::vector<std::string>& args) {
             return 1;
         }
     }
+
+    if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
 
     auto& device = world.addSystem(std::make_unique<DeviceServices>());
     device.userFolder = userFolder.string();
