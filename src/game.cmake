@@ -32,6 +32,8 @@ if(CR_HAVE_ALL_AREAS)
   cr_object_library(cr_app
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/content_kinds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/life_cycle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/banner_space.cpp
   )
   target_link_libraries(cr_app PUBLIC ${CR_APP_AREAS})
   target_compile_definitions(cr_app PRIVATE CR_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

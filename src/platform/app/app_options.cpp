@@ -29,6 +29,7 @@ std::string appUsage() {
            "  --frame-time F        every frame lasts F seconds (headless default 1/60)\n"
            "  --size WxH            window or offscreen size (default 1280x720)\n"
            "  --scene NAME          the first scene (default: the first of the build list)\n"
+           "  --safe-area L,T,R,B   pixels the screen's cut-outs take from each edge\n"
            "  --seed N              seed of the random generator\n"
            "  --data-dir DIR        per-user data folder (saved progress, screenshots)\n"
            "  --content DIR         content folder\n"
@@ -96,6 +97,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.width = w;
             out.height = h;
             out.sizeGiven = true;
+        } else if (a == "--safe-area") {
+            if (!value(v) || !parseSafeArea(v, out.safeArea, error)) return false;
         } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (!value(v)) return false;

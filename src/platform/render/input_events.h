@@ -42,7 +42,17 @@ struct FingerEvent {
     glm::vec2 position{0.0f};
 };
 
-using InputEvent =
-    std::variant<QuitEvent, ResizeEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent, FingerEvent>;
+// What a phone's system does to a running app, and what a desktop window does alike:
+//   Away       the app lost focus, was minimised or is about to go to the background
+//   Back       it has the focus again, or came back to the foreground
+//   LowMemory  the system is short of memory and may end the app unless it lets some go
+enum class LifeCycleChange { Away, Back, LowMemory };
+
+struct LifeCycleEvent {
+    LifeCycleChange change = LifeCycleChange::Away;
+};
+
+using InputEvent = std::variant<QuitEvent, ResizeEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent,
+                                FingerEvent, LifeCycleEvent>;
 
 }  // namespace cr::render
