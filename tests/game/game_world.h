@@ -37,6 +37,8 @@ struct GameOptions {
     // event and no full-screen ad interrupts the ride.
     std::string adSettings = "fill=0,latency=0";
     std::string scene = "Play";
+    // The test scenes by default; the shipped content's build list for whole-game checks.
+    std::string buildList = std::string(CR_GAME_SCENES) + "/build_list.json";
 };
 
 class GameWorld {
@@ -52,9 +54,7 @@ class GameWorld {
         folder = freshFolder(folderName);
         world.prefs().open(folder, [this](const std::string& line) { world.log(line); });
         std::string errors;
-        EXPECT_TRUE(cr::loadBuildList(std::string(CR_GAME_SCENES) + "/build_list.json",
-                                      world.sceneList(), errors))
-            << errors;
+        EXPECT_TRUE(cr::loadBuildList(options.buildList, world.sceneList(), errors)) << errors;
         ui = &cr::installUi(world, nullptr);
         cr::installPhysics(world);
         cr::installAnimation(world);
