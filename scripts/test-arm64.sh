@@ -3,8 +3,8 @@
 # qemu-aarch64: the test suite and a headless ride without rendering.
 #
 #   bash scripts/test-arm64.sh          the whole test suite
-#   bash scripts/test-arm64.sh --quick  the engine and game tests that need no GL context
-#                                       (software GL under emulation is the slow part)
+#   bash scripts/test-arm64.sh --quick  only the areas that need no GL context (core, storage,
+#                                       scene, physics, anim, audio) and the ride
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,14 +40,18 @@ export SDL_VIDEODRIVER=offscreen
 build=build/arm64
 
 echo "== cross-build for arm64"
+# -O1 without debug information: the build is most of this script's time on two cores, and the
+# tests still run optimised code under the emulator.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCR_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DCR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 file "$build/clearround" | grep -q "ARM aarch64" || { echo "not an arm64 binary"; exit 1; }
 
 echo "== tests under qemu-aarch64"
 if [ "$quick" -eq 1 ]; then
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure -E '^(Render|Ui|Ad|Game)'
+  for area in core storage scene physics anim audio; do
+    ctest --test-dir "$build/tests/$area" -j "$jobs" --output-on-failure
+  done
 else
   ctest --test-dir "$build" -j "$jobs" --output-on-failure
 fi
