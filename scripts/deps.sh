@@ -9,6 +9,7 @@ packages=(
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core clang libclang-rt-14-dev
   glslang-tools
+  dpkg-dev desktop-file-utils xvfb xauth xdotool x11-utils imagemagick
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, the content check, the scene
-# loader fuzzer (bounded), the ad network tests under ThreadSanitizer, and the arm64 build with
-# its tests under emulation (CR_ARM64=full, the default; quick: only the areas without GL;
-# off: skipped).
+# Builds everything with warnings as errors and runs every test, the content check, the install
+# and the Debian package, the game in a real window under Xvfb, the scene loader fuzzer (bounded),
+# the ad network tests under ThreadSanitizer, and the arm64 build with its tests under emulation
+# (CR_ARM64=full, the default; quick: only the areas without GL; off: skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -21,6 +21,10 @@ if [ -x build/debug/clearround ]; then
   ./build/debug/clearround --check-content
   echo "== headless smoke run"
   ./build/debug/clearround --headless --no-render --frames 10 --trace - >/dev/null
+  echo "== installed game and Debian package"
+  bash scripts/package_test.sh
+  echo "== a real window under Xvfb, real mouse and keys"
+  bash scripts/window_test.sh
 fi
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then

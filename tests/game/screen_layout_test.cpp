@@ -41,7 +41,7 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
     void SetUp() override {
         test::GameOptions options;
         options.scene = "MainMenu";
-        options.buildList = std::string(CR_CONTENT_DIR) + "/scenes/build_list.json";
+        options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
         game = std::make_unique<test::GameWorld>(options, "layout");
         game->ui->setVirtualScreen(GetParam().size);
         game->ui->setSafeArea(GetParam().safe);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenLayout, ::testing::ValuesIn(screens
 TEST(ScreenLayoutCheck, ReportsAControlUnderTheBannerAndTwoThatOverlap) {
     test::GameOptions options;
     options.scene = "MainMenu";
-    options.buildList = std::string(CR_CONTENT_DIR) + "/scenes/build_list.json";
+    options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
     test::GameWorld game(options, "layout_check");
     game.ui->setVirtualScreen({800, 480});
     cr::keepBannerClear(*game.ui, *game.ads);
