@@ -16,7 +16,7 @@ namespace game {
 class PoleKnocker : public cr::Component {
   public:
     // Share of the animal's speed a struck pole takes on, and the lift it gets (metres a second).
-    static constexpr float kCarry = 0.45f;
+    static constexpr float kCarry = 0.35f;
     static constexpr float kLift = 1.2f;
 
     cr::Ref<cr::SoundSource> Clatter;

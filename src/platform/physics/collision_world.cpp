@@ -62,7 +62,9 @@ constexpr btScalar kLooseLinearDamping = 0.05f;
 constexpr btScalar kLooseAngularDamping = 0.3f;
 constexpr btScalar kLooseSleepSpeed = 0.25f;  // metres a second
 constexpr btScalar kLooseSleepSpin = 0.4f;    // radians a second
-constexpr btScalar kLooseSubstep = 0.01f;     // a 0.14 m pole falls less than its own half width
+// One Bullet step per fixed step: a pole falling a metre moves 9 cm a step, and the grounds it
+// lands on are planes and thick boxes. Half that step cost a fifth more for no visible change.
+constexpr btScalar kLooseSubstep = 0.02f;
 
 bool finiteValue(float v) {
     return std::isfinite(v);

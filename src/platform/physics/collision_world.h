@@ -80,7 +80,7 @@ class CollisionWorld {
     // other id.
     bool isResting(ColliderId id) const;
     std::size_t looseCount() const;
-    // Moves the loose boxes on by `seconds` (in substeps of at most 0.01 s). Does nothing when
+    // Moves the loose boxes on by `seconds` (in substeps of at most 0.02 s). Does nothing when
     // none is awake; returns how many were awake, and so moved.
     std::size_t stepLoose(float seconds);
 
