@@ -17,7 +17,7 @@ class PoleKnocker : public cr::Component {
   public:
     // Share of the animal's speed a struck pole takes on, and the lift it gets (metres a second).
     static constexpr float kCarry = 0.35f;
-    static constexpr float kLift = 1.2f;
+    static constexpr float kLift = 0.6f;
 
     cr::Ref<cr::SoundSource> Clatter;
 
