@@ -244,9 +244,13 @@ render::FontId RenderAssets::font(const std::string& name) {
     if (auto it = fonts_.find(asset); it != fonts_.end()) return it->second;
     render::FontId id{};
     std::string error = "not a plain relative name";
-    if (isSafeAssetName(asset))
-        id = renderer_.loadFont(fileFor(dir_, "fonts", asset, ".ttf").string(), &error);
-    if (!id.valid()) report("font \"" + asset + "\" is not available: " + error);
+    if (isSafeAssetName(asset)) {
+        error.clear();
+        auto loaded =
+            render::Font::loadWithFallback(fileFor(dir_, "fonts", asset, ".ttf").string(), &error);
+        if (loaded) id = renderer_.createFont(std::move(*loaded));
+    }
+    if (!error.empty()) report("font \"" + asset + "\": " + error);
     fonts_.emplace(asset, id);
     return id;
 }
