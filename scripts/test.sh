@@ -19,6 +19,8 @@ if [ -x build/debug/clearround ]; then
   ./build/debug/clearround --check-content
   echo "== headless smoke run"
   ./build/debug/clearround --headless --no-render --frames 10 --trace - >/dev/null
+  echo "== soak (short)"
+  bash tools/soak.sh --binary build/debug/clearround --restarts 5 --round-trips 3
 fi
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
