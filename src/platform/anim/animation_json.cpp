@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
+
+#include "platform/storage/durable_file.h"
 
 namespace cr {
 
@@ -363,19 +364,8 @@ ClipSetResult parseClipSet(std::string_view text, std::string_view source,
 }
 
 ClipSetResult loadClipSetFile(const std::string& path, const ClipSetLimits& limits) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return failure(path + ": no such file");
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return failure(path + ": cannot read its size: " + ec.message());
-    if (size > limits.maxFileBytes) {
-        return failure(path + ": larger than " + std::to_string(limits.maxFileBytes) + " bytes");
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return failure(path + ": cannot open");
-    std::string text(static_cast<std::size_t>(size), '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) return failure(path + ": read failed");
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::string text, error;
+    if (!storage::readRegularFile(path, limits.maxFileBytes, text, error)) return failure(error);
     return parseClipSet(text, path, limits);
 }
 

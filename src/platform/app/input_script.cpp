@@ -1,14 +1,18 @@
 #include "platform/app/input_script.h"
 
+#include "platform/storage/durable_file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace cr {
 
 namespace {
+
+// Long soak scripts run to a few hundred kilobytes.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -92,14 +96,12 @@ bool parseInputScript(const std::string& text, InputScript& out, std::string& er
 }
 
 bool loadInputScript(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read script " + path;
+    std::string text;
+    if (!storage::readRegularFile(path, kMaxScriptBytes, text, error)) {
+        error = "--script: " + error;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parseInputScript(text.str(), out, error)) {
+    if (!parseInputScript(text, out, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -9,6 +9,7 @@
 #include "platform/render/mesh_obj.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sky_file.h"
+#include "platform/storage/durable_file.h"
 
 namespace cr {
 
@@ -40,20 +41,7 @@ bool isFile(const std::filesystem::path& path) {
 constexpr std::size_t kMaxTextAsset = 64 * 1024;
 
 bool readText(const std::filesystem::path& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read " + path.string() + ": " + ec.message();
-        return false;
-    }
-    if (size > kMaxTextAsset) {
-        error = path.string() + " is larger than " + std::to_string(kMaxTextAsset) + " bytes";
-        return false;
-    }
-    auto bytes = render::readFileBytes(path.string(), &error);
-    if (!bytes) return false;
-    out.assign(bytes->begin(), bytes->end());
-    return true;
+    return storage::readRegularFile(path, kMaxTextAsset, out, error);
 }
 
 bool loadMaterialSpec(const std::filesystem::path& dir, std::string_view name,

@@ -1,40 +1,13 @@
 #include "platform/scene/build_list.h"
 
-#include <fstream>
 #include <map>
 
 #include "platform/core/asset_ref.h"
 #include "platform/scene/bounded_json.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/storage/durable_file.h"
 
 namespace cr {
-
-namespace {
-
-bool readSmallFile(const std::filesystem::path& path, std::size_t limit, std::string& text,
-                   std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "cannot read " + path.string() + ": no such file";
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > limit) {
-        error = ec ? "cannot read " + path.string() + ": " + ec.message()
-                   : "the file is " + std::to_string(size) + " bytes, beyond the limit of " +
-                         std::to_string(limit);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text.assign(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
                    std::vector<SceneError>& errors, const SceneLimits& limits) {
@@ -49,7 +22,7 @@ bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
 
     std::string text;
     std::string readError;
-    if (!readSmallFile(listFile, limits.maxFileBytes, text, readError)) {
+    if (!storage::readRegularFile(listFile, limits.maxFileBytes, text, readError)) {
         fail("", readError);
         return false;
     }

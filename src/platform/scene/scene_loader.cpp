@@ -1,9 +1,8 @@
 #include "platform/scene/scene_loader.h"
 
-#include <fstream>
-
 #include "platform/scene/bounded_json.h"
 #include "platform/scene/scene_reader.h"
+#include "platform/storage/durable_file.h"
 
 namespace cr {
 
@@ -23,35 +22,22 @@ SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
 
 SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        errors.push_back(
-            {file, "", "", "cannot read the scene: " + path.string() + " does not exist"});
-        return {};
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        errors.push_back(
-            {file, "", "", "cannot read the scene: " + path.string() + " is not a regular file"});
-        return {};
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        errors.push_back({file, "", "", "cannot read the scene: " + ec.message()});
-        return {};
-    }
-    if (size > limits.maxFileBytes) {
-        errors.push_back({file, "", "",
-                          "the file is " + std::to_string(size) + " bytes, beyond the limit of " +
-                              std::to_string(limits.maxFileBytes)});
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        errors.push_back(
-            {file, "", "", "cannot read the scene: reading " + path.string() + " failed"});
-        return {};
+    std::string text, error;
+    switch (storage::readSmallFile(path, limits.maxFileBytes, text, error)) {
+        case storage::ReadResult::Ok:
+            break;
+        case storage::ReadResult::Missing:
+            errors.push_back(
+                {file, "", "", "cannot read the scene: " + path.string() + " does not exist"});
+            return {};
+        case storage::ReadResult::TooLarge:
+            errors.push_back({file, "", "",
+                              "the file is beyond the limit of " +
+                                  std::to_string(limits.maxFileBytes) + " bytes"});
+            return {};
+        case storage::ReadResult::Failed:
+            errors.push_back({file, "", "", "cannot read the scene: " + error});
+            return {};
     }
     return prepareSceneText(text, file, errors, limits);
 }
