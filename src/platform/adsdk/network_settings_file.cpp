@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/adsdk/test_network_settings.h"
+#include "platform/core/json_syntax.h"
 #include "platform/storage/durable_file.h"
 
 namespace cr::adsdk {
@@ -31,7 +32,7 @@ bool loadTestNetworkSettingsFile(const std::filesystem::path& path, TestNetworkS
     const std::string where = path.string() + ": ";
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
-        error = where + "not valid JSON";
+        error = where + "not valid JSON: " + jsonSyntaxError(text);
         return false;
     }
     if (!doc.is_object()) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/core/json_syntax.h"
 #include "platform/storage/durable_file.h"
 
 namespace cr {
@@ -42,32 +43,6 @@ bool nestingWithin(std::string_view text, int maxDepth) {
 }
 
 // Only listens for the parser's error, to report where the text stops being JSON.
-class SyntaxErrorFinder : public nlohmann::json_sax<Json> {
-  public:
-    std::string message;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&,
-                     const nlohmann::detail::exception& ex) override {
-        message = ex.what();
-        const std::size_t tag = message.find("] ");  // drop the "[json.exception...] " tag
-        if (message.starts_with("[json.exception") && tag != std::string::npos) {
-            message.erase(0, tag + 2);
-        }
-        return false;
-    }
-};
-
 std::string indexed(const std::string& path, std::size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
@@ -352,10 +327,7 @@ ClipSetResult parseClipSet(std::string_view text, std::string_view source,
     }
     const Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
-        SyntaxErrorFinder finder;
-        Json::sax_parse(text, &finder);
-        return failure(name + ": not valid JSON: " +
-                       (finder.message.empty() ? std::string("syntax error") : finder.message));
+        return failure(name + ": not valid JSON: " + jsonSyntaxError(text));
     }
     ClipSetReader reader(source, limits);
     ClipSetResult result;

@@ -88,7 +88,7 @@ bool loadAdSettings(const AppOptions& options, const std::filesystem::path& cont
         return true;
     }
     // Without --ads, the content's defaults (a missing file keeps the network's own defaults).
-    const auto file = content / "settings" / "ads_network.json";
+    const auto file = content / "settings" / (std::string(adsdk::kAdNetworkSettingsName) + ".json");
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
     return loadTestNetworkSettingsFile(file, out, error);
@@ -119,7 +119,7 @@ int runApplication(const std::vector<std::string>& args) {
 
     if (options.checkContent) {
         std::vector<std::string> problems;
-        const bool ok = checkContent(content, problems);
+        const bool ok = checkContent(content, problems, assetsTheEngineUses());
         for (const auto& p : problems)
             std::fputs((p + "\n").c_str(), stdout);
         std::fputs(ok ? "content check: no problems\n" : "content check: problems found\n", stdout);

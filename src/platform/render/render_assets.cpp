@@ -5,6 +5,7 @@
 #include "platform/core/asset_ref.h"
 #include "platform/core/content_folder.h"
 #include "platform/render/file_bytes.h"
+#include "platform/render/image.h"
 #include "platform/render/material_file.h"
 #include "platform/render/mesh_obj.h"
 #include "platform/render/renderer.h"
@@ -109,6 +110,37 @@ bool renderAssetExists(const std::filesystem::path& dir, std::string_view kind,
     if (kind == "sprite") return isFile(fileFor(dir, "sprites", name, ".png"));
     if (kind == "font") return isFile(fileFor(dir, "fonts", name, ".ttf"));
     return false;
+}
+
+bool decodeRenderAsset(const std::filesystem::path& dir, std::string_view kind,
+                       std::string_view name, std::string& file, std::string& error) {
+    if (kind == "mesh" && isBuiltInMesh(name)) return true;
+    static const std::map<std::string_view, std::pair<std::string_view, std::string_view>> kPlaces =
+        {{"mesh", {"meshes", ".obj"}},
+         {"material", {"materials", ".json"}},
+         {"sky", {"skies", ".json"}},
+         {"sprite", {"sprites", ".png"}},
+         {"font", {"fonts", ".ttf"}}};
+    const auto place = kPlaces.find(kind);
+    if (place == kPlaces.end()) return true;
+    const auto path = fileFor(dir, place->second.first, name, place->second.second);
+    file = path.lexically_relative(dir).generic_string();
+    bool ok = false;
+    if (kind == "mesh") {
+        ok = render::loadObjMesh(path.string(), &error).has_value();
+    } else if (kind == "material") {
+        render::MaterialSpec spec;
+        ok = loadMaterialSpec(dir, name, spec, error);
+    } else if (kind == "sky") {
+        render::SkyStyle sky;
+        ok = loadSkyStyle(dir, name, sky, error);
+    } else if (kind == "sprite") {
+        ok = render::loadImageFile(path.string(), &error).has_value();
+    } else {
+        ok = render::Font::load(path.string(), &error).has_value();
+    }
+    if (!ok) error = dropPathPrefix(std::move(error), path.string());
+    return ok;
 }
 
 RenderAssets::RenderAssets(render::Renderer& renderer, std::filesystem::path dir,

@@ -320,6 +320,10 @@ void registerRenderAssets(const std::filesystem::path& contentDir) {
         AssetCatalog::global().setChecker(kind, [contentDir, k](std::string_view name) {
             return renderAssetExists(contentDir, k, name);
         });
+        AssetCatalog::global().setDecoder(
+            kind, [contentDir, k](std::string_view name, std::string& file, std::string& error) {
+                return decodeRenderAsset(contentDir, k, name, file, error);
+            });
     }
 }
 
