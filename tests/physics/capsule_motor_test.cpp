@@ -70,15 +70,20 @@ TEST(CapsuleMotor, JumpPeaksAtItsHeightsUnderEitherGravity) {
         ASSERT_TRUE(rider.component<CapsuleBody>()->isGrounded());
         const float takeOff = rider.position().y;
 
+        // Nothing else lifts the rider, so the armed take-off waits its full time first.
         motor.setJumpInput(true);
         float peak = takeOff;
         int peakStep = 0;
+        int launchStep = 0;
         for (int step = 1; step <= 100; ++step) {
             w.frames(1);  // one fixed step a frame
-            if (step == 1 && !c.held) motor.setJumpInput(false);
+            if (launchStep == 0 && motor.velocity().y > 0.0f) {
+                launchStep = step;
+                if (!c.held) motor.setJumpInput(false);
+            }
             if (rider.position().y > peak) {
                 peak = rider.position().y;
-                peakStep = step;
+                peakStep = step - launchStep + 1;
             }
             if (step > 5 && rider.component<CapsuleBody>()->isGrounded()) {
                 motor.setJumpInput(false);  // no second jump
@@ -93,6 +98,66 @@ TEST(CapsuleMotor, JumpPeaksAtItsHeightsUnderEitherGravity) {
     EXPECT_NEAR(stepsToPeak[0][0], 24.5, 1.0);
     EXPECT_NEAR(stepsToPeak[1][0], 17.3, 1.0);
     EXPECT_GT(stepsToPeak[0][1], stepsToPeak[1][1]);
+}
+
+// The input set on the ground arms a take-off. Another mover of the same body (a per-frame jump)
+// may lift it before the motor's next step; the motor's own jump then adds to that lift instead
+// of waiting for ground it will not find again. With nothing lifting it, it goes on its own.
+TEST(CapsuleMotor, AnInputSetOnTheGroundLaunchesWhateverLiftsTheBodyFirst) {
+    constexpr float kBase = 1.0f;
+    struct Case {
+        const char* name;
+        float otherLift;  // lifted by another move right after the input is set, units
+        int launchStep;   // the motor's step that launches
+    };
+    const Case cases[] = {
+        {"nothing else lifts it", 0.0f, 5},
+        {"lifted by another move first", 0.15f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        w.ground();
+        Entity& rider = w.rider({0, 0.5f, 0});
+        auto& motor = rider.add<CapsuleMotor>();
+        motor.gravity = 10.0f;
+        motor.baseHeight = kBase;
+        motor.extraHeight = 0.0f;
+        w.frames(20);
+        auto& body = *rider.component<CapsuleBody>();
+        ASSERT_TRUE(body.isGrounded());
+        const float takeOff = rider.position().y;
+        motor.setJumpInput(true);
+        if (c.otherLift > 0.0f) {
+            body.move({0.0f, c.otherLift, 0.0f});
+            ASSERT_FALSE(body.isGrounded());
+        }
+        int launchedAt = 0;
+        float peak = 0.0f;
+        for (int step = 1; step <= 80; ++step) {
+            w.frames(1);
+            if (launchedAt == 0 && motor.velocity().y > 0.0f) launchedAt = step;
+            peak = std::max(peak, rider.position().y - takeOff);
+        }
+        EXPECT_EQ(launchedAt, c.launchStep);
+        // The other lift adds to the motor's own jump.
+        EXPECT_NEAR(peak, kBase + c.otherLift, 0.01f);
+    }
+}
+
+TEST(CapsuleMotor, AnInputSetInTheAirDoesNotArmATakeOff) {
+    PhysicsWorld w;
+    w.ground();
+    Entity& rider = w.rider({0, 3, 0});
+    auto& motor = rider.add<CapsuleMotor>();
+    motor.gravity = 10.0f;
+    motor.extraHeight = 0.0f;
+    w.frames(2);
+    motor.setJumpInput(true);  // falling: no launch until the ground is under the body
+    for (int step = 0; step < 30; ++step) {
+        w.frames(1);
+        ASSERT_LE(motor.velocity().y, 0.0f) << "step " << step;
+    }
 }
 
 TEST(CapsuleMotor, AGravityChangedAtRunTimeActsFromTheNextStep) {

@@ -23,6 +23,10 @@ const ComponentDeclaration<CapsuleMotor> kDeclaration("CapsuleMotor", [](auto& d
 
 void CapsuleMotor::setJumpInput(bool held) {
     motor_.setJumpInput(held);
+    // Set while standing on the ground: the next fixed step launches, whatever moved the body
+    // off the ground before that step runs (a per-frame lift, or a frame without a fixed step).
+    const CapsuleBody* body = entity().component<CapsuleBody>();
+    if (held && body && body->isGrounded()) motor_.armLaunch();
 }
 
 bool CapsuleMotor::jumpInput() const {

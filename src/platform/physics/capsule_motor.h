@@ -10,7 +10,9 @@
 //  - Jump: with the input set, jumping enabled and the body grounded, the motor launches with
 //    the speed that peaks baseHeight above the take-off under the current gravity; while the
 //    input stays set after the launch step, gravity is held off until it has risen extraHeight
-//    more. Holding the input through a landing launches again.
+//    more. Holding the input through a landing launches again. An input set while the body
+//    stands on the ground launches at the next step even if a per-frame move has lifted the body
+//    before it, so the jump does not depend on where the press falls between fixed steps.
 //  - Flight: gravity pulls the vertical speed down; each step is integrated exactly, so peaks
 //    do not depend on the step. Hitting something above stops the rise.
 //  - Landing: the first move that ends grounded while not rising drops the fall speed at once:

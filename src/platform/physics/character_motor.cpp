@@ -10,6 +10,17 @@ CharacterMotor::CharacterMotor(float gravity, const JumpSettings& jump) {
     setJump(jump);
 }
 
+void CharacterMotor::setJumpInput(bool held) {
+    jumpInput_ = held;
+    if (!held) takeOffArmed_ = false;
+}
+
+void CharacterMotor::armLaunch() {
+    if (!jumpInput_) return;
+    takeOffArmed_ = true;
+    takeOffLeft_ = kTakeOffWait;
+}
+
 void CharacterMotor::setGravity(float gravity) {
     if (std::isfinite(gravity)) gravity_ = std::max(gravity, 0.0f);
 }
@@ -24,8 +35,16 @@ CollisionFlags CharacterMotor::step(CollisionWorld& world, CapsuleController& co
     if (!controller.enabled() || !std::isfinite(dt) || dt <= 0.0f) return {};
     const float g = gravity_;
 
+    // An armed take-off goes when another move has lifted the controller, or when it has waited
+    // long enough; a plain launch needs the ground under the controller.
+    bool canLaunch = controller.grounded();
+    if (takeOffArmed_) {
+        takeOffLeft_ -= dt;
+        canLaunch = !controller.grounded() || takeOffLeft_ <= 1e-6f;
+        if (canLaunch) takeOffArmed_ = false;
+    }
     bool launched = false;
-    if (jumpInput_ && jump_.enabled && controller.grounded() && verticalSpeed_ <= 0.0f) {
+    if (jumpInput_ && jump_.enabled && canLaunch && verticalSpeed_ <= 0.0f) {
         verticalSpeed_ = std::sqrt(2.0f * g * jump_.baseHeight);
         liftLeft_ = jump_.extraHeight;
         lifting_ = verticalSpeed_ > 0.0f && liftLeft_ > 0.0f;

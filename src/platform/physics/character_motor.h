@@ -8,6 +8,13 @@
 //    motor is not already rising, the vertical speed becomes sqrt(2 g h) for base height h under
 //    the current gravity g: the speed whose free flight peaks exactly h above the take-off.
 //    Holding the input through a landing launches again.
+//  - Take-off: other moves of the same controller (a per-frame jump of its own) may lift it in
+//    the frames around the moment the input is set, before or after the motor's next step. An
+//    input set while the controller stood on the ground arms a take-off (armLaunch): the motor
+//    then launches at its first step that finds the controller lifted off the ground by another
+//    move, or at the step kTakeOffWait after arming when nothing lifts it. Until then it keeps to
+//    the ground. So the motor's jump adds to a per-frame lift, whichever comes first and whatever
+//    the frame rate, instead of rising alone and being pulled back down by the other mover.
 //  - Lift: while the input stays set in the steps after the launch step and the motor is still
 //    rising, gravity is suspended until the motor has risen extraHeight with gravity off (so an
 //    input set for a single step is a plain jump to the base height). Free flight keeps
@@ -36,11 +43,16 @@ class CharacterMotor {
   public:
     static constexpr float kStep = 0.02f;          // the fixed physics step, seconds
     static constexpr float kGroundedSpeed = 1.0f;  // downward speed kept on the ground, units/s
+    static constexpr float kTakeOffWait = 0.1f;    // longest wait of an armed take-off, seconds
 
     explicit CharacterMotor(float gravity = 20.0f, const JumpSettings& jump = {});
 
-    void setJumpInput(bool held) { jumpInput_ = held; }
+    void setJumpInput(bool held);
     bool jumpInput() const { return jumpInput_; }
+    // The input was set while the controller stood on the ground: arms a take-off (see above).
+    // Does nothing without the input; clearing the input disarms it.
+    void armLaunch();
+    bool takeOffArmed() const { return takeOffArmed_; }
 
     // Strength of the downward pull, units/s^2. Negative values become 0 (no pull, and then a
     // launch has no speed); non-finite values are ignored.
@@ -65,6 +77,8 @@ class CharacterMotor {
     float verticalSpeed_ = 0.0f;
     float liftLeft_ = 0.0f;  // rise still allowed with gravity suspended
     bool jumpInput_ = false;
+    bool takeOffArmed_ = false;
+    float takeOffLeft_ = 0.0f;  // time an armed take-off still waits for another move's lift
     bool lifting_ = false;
 };
 

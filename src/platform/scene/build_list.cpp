@@ -4,16 +4,15 @@
 
 #include "platform/core/asset_ref.h"
 #include "platform/scene/bounded_json.h"
+#include "platform/scene/part_files.h"
 #include "platform/scene/scene_loader.h"
-#include "platform/storage/durable_file.h"
 
 namespace cr {
 
 bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
                    std::vector<SceneError>& errors, const SceneLimits& limits) {
     const std::filesystem::path scenesDir = listFile.parent_path();
-    const std::string folder = scenesDir.filename().generic_string();
-    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const std::string prefix = folderPrefix(scenesDir);
     const std::string file = prefix + listFile.filename().generic_string();
     const std::size_t firstError = errors.size();
     auto fail = [&](std::string pointer, std::string message) {
@@ -22,7 +21,7 @@ bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
 
     std::string text;
     std::string readError;
-    if (!storage::readRegularFile(listFile, limits.maxFileBytes, text, readError)) {
+    if (!readBoundedFile(listFile, "the build list", limits.maxFileBytes, text, readError)) {
         fail("", readError);
         return false;
     }
@@ -90,9 +89,9 @@ bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
         }
         if (!ok) continue;
         const std::string relative = sceneFile->get<std::string>();
-        defs.push_back(sceneFromFile(name->get<std::string>(),
-                                     static_cast<int>(index->get<std::int64_t>()),
-                                     scenesDir / relative, prefix + relative, limits));
+        defs.push_back(sceneFromFile(
+            name->get<std::string>(), static_cast<int>(index->get<std::int64_t>()),
+            scenesDir / relative, prefix + relative, partsInFolder(scenesDir), limits));
     }
     if (scenes.empty()) fail("/scenes", "the build list names no scenes");
     if (errors.size() != firstError) return false;

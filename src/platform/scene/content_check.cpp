@@ -21,6 +21,7 @@ namespace {
 void addErrors(const std::vector<SceneError>& errors, std::vector<ContentProblem>& problems) {
     for (const SceneError& e : errors) {
         std::string message = e.pointer.empty() ? e.message : e.pointer + ": " + e.message;
+        if (!e.via.empty()) message += " (instanced at " + e.via + ")";
         problems.push_back({e.file, e.object, std::move(message)});
     }
 }
@@ -98,6 +99,7 @@ bool checkContent(const std::filesystem::path& contentDir, std::vector<ContentPr
         addErrors(errors, problems);
         return false;
     }
+    const PartReader parts = partsInFolder((contentDir / kBuildListFile).parent_path());
     // Scenes first, recording every asset they name; their errors wait until the assets are
     // decoded, so a broken file is reported once and not again for every use of it.
     std::vector<SceneError> sceneErrors;
@@ -106,7 +108,7 @@ bool checkContent(const std::filesystem::path& contentDir, std::vector<ContentPr
         const std::filesystem::path path(def.file);
         const std::string file = path.lexically_relative(contentDir).generic_string();
         errors.clear();
-        SceneBuilder builder = prepareSceneFile(path, file, errors);
+        SceneBuilder builder = prepareSceneFile(path, file, errors, {}, parts);
         if (!builder) {
             sceneErrors.insert(sceneErrors.end(), errors.begin(), errors.end());
             continue;
