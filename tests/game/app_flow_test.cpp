@@ -63,6 +63,21 @@ TEST(AppFlow, BadArgumentsExitWithTwo) {
     EXPECT_EQ(cr::runApplication({"--frames", "many"}), 2);
     EXPECT_EQ(cr::runApplication({"--ads", "fill=2"}), 2);
     EXPECT_EQ(cr::runApplication({"--headless", "--script", "/nonexistent/script.txt"}), 2);
+    const auto folder = test::freshFolder("app_script_folder");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--script", folder.string()}), 2)
+        << "a folder is not an empty script";
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--data-dir", ""}), 2);
+}
+
+TEST(AppFlow, AFailedTraceWriteEndsTheRunWithOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const auto folder = test::freshFolder("app_trace_full");
+    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--frames", "600", "--data-dir",
+                                  folder.string(), "--trace", "/dev/full"}),
+              1);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

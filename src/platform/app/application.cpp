@@ -247,8 +247,14 @@ int runApplication(const std::vector<std::string>& args) {
         world.runFrame(dt);
         ++frames;
         if (scriptPlayer && scriptPlayer->failed()) break;
+        if (!world.trace().writeError().empty()) break;
     }
+    if (scriptPlayer) scriptPlayer->reportUnusedInputs(world);
     world.trace().write("quit");
+    if (!world.trace().writeError().empty()) {
+        say(world.trace().writeError());
+        return 1;
+    }
     if (scriptPlayer && scriptPlayer->failed()) {
         say(scriptPlayer->failure());
         return 1;

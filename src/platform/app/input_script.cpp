@@ -1,5 +1,6 @@
 #include "platform/app/input_script.h"
 
+#include "platform/core/message_text.h"
 #include "platform/storage/durable_file.h"
 
 #include <algorithm>
@@ -52,13 +53,14 @@ bool parseInputScript(const std::string& text, InputScript& out, std::string& er
         ScriptCommand cmd;
         cmd.line = lineNo;
         if (!parseNumber(words[1], cmd.at) || cmd.at < 0.0) {
-            return fail("\"" + words[1] + "\" is not a time in seconds");
+            return fail(quotedForMessage(words[1]) + " is not a time in seconds");
         }
         const std::string& verb = words[2];
         const std::size_t args = words.size() - 3;
         auto needArgs = [&](std::size_t n) {
             return args == n ? true
-                             : fail("\"" + verb + "\" takes " + std::to_string(n) + " argument(s)");
+                             : fail(quotedForMessage(verb) + " takes " + std::to_string(n) +
+                                    " argument(s)");
         };
         if (verb == "click" || verb == "press" || verb == "release" || verb == "tap" ||
             verb == "key") {
@@ -86,7 +88,7 @@ bool parseInputScript(const std::string& text, InputScript& out, std::string& er
             if (!needArgs(0)) return false;
             cmd.kind = ScriptCommand::Kind::Quit;
         } else {
-            return fail("unknown command \"" + verb + "\"");
+            return fail("unknown command " + quotedForMessage(verb));
         }
         out.commands.push_back(cmd);
     }

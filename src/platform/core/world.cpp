@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/component_type.h"
+#include "platform/core/message_text.h"
 
 namespace cr {
 
@@ -455,7 +456,7 @@ void World::applyPendingLoad() {
 bool World::loadNow(std::string_view name) {
     const SceneDef* def = scenes_.byName(name);
     if (!def) {
-        log("error: no scene named \"" + std::string(name) + "\" in the build list");
+        log("error: no scene named " + quotedForMessage(name) + " in the build list");
         return false;
     }
     return applySceneLoad(*def);
