@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, the content check, the scene
-# loader fuzzer (bounded) and the ad network tests under ThreadSanitizer.
+# Builds everything with warnings as errors and runs every test, the content check, a short soak,
+# the rendered full flow under AddressSanitizer, the scene loader fuzzer (bounded) and the ad
+# network tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -22,6 +23,15 @@ if [ -x build/debug/clearround ]; then
   echo "== soak (short)"
   bash tools/soak.sh --binary build/debug/clearround --restarts 5 --round-trips 3
 fi
+
+echo "== rendered full flow under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs" --target clearround
+asan_data=$(mktemp -d)
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" \
+  ./build/asan/clearround --headless --script tests/game/scripts/full_flow.txt \
+  --data-dir "$asan_data" >/dev/null
+rm -rf "$asan_data"
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== scene loader fuzzing (bounded)"
