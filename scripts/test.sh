@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, the content check, a short soak,
-# the rendered full flow under AddressSanitizer, the scene loader fuzzer (bounded) and the ad
-# network tests under ThreadSanitizer.
+# the install and the Debian package, the game in a real window under Xvfb, the rendered full flow
+# under AddressSanitizer, the scene loader fuzzer (bounded) and the ad network tests under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -22,6 +23,10 @@ if [ -x build/debug/clearround ]; then
   ./build/debug/clearround --headless --no-render --frames 10 --trace - >/dev/null
   echo "== soak (short)"
   bash tools/soak.sh --binary build/debug/clearround --restarts 5 --round-trips 3
+  echo "== installed game and Debian package"
+  bash scripts/package_test.sh
+  echo "== a real window under Xvfb, real mouse and keys"
+  bash scripts/window_test.sh
 fi
 
 echo "== rendered full flow under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -29,7 +34,7 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target clearround
 asan_data=$(mktemp -d)
 LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp" \
-  ./build/asan/clearround --headless --script tests/game/scripts/full_flow.txt \
+  ./build/asan/clearround --headless --content content --script tests/game/scripts/full_flow.txt \
   --data-dir "$asan_data" >/dev/null
 rm -rf "$asan_data"
 

@@ -64,7 +64,8 @@ SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen python3 - "$binary" "$work" "$ch
 import json, subprocess, sys, time
 binary, work, check = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
 game = subprocess.Popen(
-    [binary, "--headless", "--no-render", "--ads", "off", "--script", f"{work}/soak.txt",
+    [binary, "--headless", "--no-render", "--ads", "off", "--content", "content",
+     "--script", f"{work}/soak.txt",
      "--data-dir", f"{work}/data", "--trace", "-"],
     stdout=subprocess.PIPE, text=True)
 

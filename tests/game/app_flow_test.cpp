@@ -25,7 +25,7 @@ TEST(AppFlow, MenuToRideThroughTheScriptedPointer) {
     const auto folder = test::freshFolder("app_flow");
     const auto trace = std::filesystem::path(folder.string() + "-trace.jsonl");
     const int status =
-        cr::runApplication({"--headless", "--no-render", "--script",
+        cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR, "--script",
                             std::string(CR_GAME_SCENES) + "/../scripts/full_flow.txt", "--data-dir",
                             folder.string(), "--trace", trace.string(), "--seed", "3"});
     ASSERT_EQ(status, 0);
@@ -52,9 +52,9 @@ TEST(AppFlow, AClickOnAHiddenButtonFailsTheRun) {
     StaticVariables::restoreInitialValues();
     const auto folder = test::freshFolder("app_fail");
     std::ofstream(folder.string() + ".txt") << "at 0.5 click GoButton\n";  // not in the main menu
-    const int status =
-        cr::runApplication({"--headless", "--no-render", "--script", folder.string() + ".txt",
-                            "--data-dir", folder.string(), "--frames", "120"});
+    const int status = cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR,
+                                           "--script", folder.string() + ".txt", "--data-dir",
+                                           folder.string(), "--frames", "120"});
     EXPECT_EQ(status, 1);
     std::filesystem::remove(folder.string() + ".txt");
     std::filesystem::remove_all(folder);
@@ -63,21 +63,28 @@ TEST(AppFlow, AClickOnAHiddenButtonFailsTheRun) {
 TEST(AppFlow, BadArgumentsExitWithTwo) {
     EXPECT_EQ(cr::runApplication({"--frames", "many"}), 2);
     EXPECT_EQ(cr::runApplication({"--ads", "fill=2"}), 2);
-    EXPECT_EQ(cr::runApplication({"--headless", "--script", "/nonexistent/script.txt"}), 2);
+    EXPECT_EQ(cr::runApplication({"--headless", "--content", CR_CONTENT_DIR, "--script",
+                                  "/nonexistent/script.txt"}),
+              2);
     const auto folder = test::freshFolder("app_script_folder");
     std::filesystem::create_directories(folder);
-    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--script", folder.string()}), 2)
+    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR,
+                                  "--script", folder.string()}),
+              2)
         << "a folder is not an empty script";
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--data-dir", ""}), 2);
+    EXPECT_EQ(cr::runApplication(
+                  {"--headless", "--no-render", "--content", CR_CONTENT_DIR, "--data-dir", ""}),
+              2);
 }
 
 TEST(AppFlow, AFailedTraceWriteEndsTheRunWithOne) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     const auto folder = test::freshFolder("app_trace_full");
-    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--frames", "600", "--data-dir",
-                                  folder.string(), "--trace", "/dev/full"}),
-              1);
+    EXPECT_EQ(
+        cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR, "--frames",
+                            "600", "--data-dir", folder.string(), "--trace", "/dev/full"}),
+        1);
     std::filesystem::remove_all(folder);
 }
 

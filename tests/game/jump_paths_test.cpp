@@ -7,10 +7,14 @@
 
 #include <array>
 
-#include "jump_rig.h"
+#include "fence_rig.h"
 
 namespace game::test {
 namespace {
+
+using measure::FenceResult;
+using measure::JumpPath;
+using measure::nameOf;
 
 struct FrameTiming {
     const char* name;
@@ -40,12 +44,13 @@ void expectCleanOnEveryPathFrameRateAndPhase(const Course& course) {
     {
         for (JumpPath path : {JumpPath::Touch, JumpPath::SpaceKey, JumpPath::ScriptTap}) {
             for (const FrameTiming& timing : kTimings) {
-                FenceRig rig(course.level, 1);
+                measure::FenceRig rig(CR_CONTENT_DIR, course.level, 1);
                 for (int phase = 0; phase < 4; ++phase) {
                     SCOPED_TRACE(::testing::Message()
                                  << "level " << course.level << ", " << nameOf(path) << ", "
                                  << timing.name << ", phase " << phase);
                     const FenceResult r = rig.jumpAt(1, path, kTakeOff, timing.dt, phase * 0.005);
+                    ASSERT_EQ(rig.error(), "");
                     EXPECT_TRUE(r.clean()) << ::testing::PrintToString(r.zones);
                     // Well over the top pole, not a scrape that the timing happened to allow.
                     EXPECT_GT(r.peak, course.fenceHeight + 0.5f);
@@ -67,7 +72,7 @@ TEST(JumpPaths, BothHorsesClearAtEitherEndOfTheStrip) {
     for (int animal : {1, 2}) {
         for (float takeOff : {kTakeOff - 1.0f, kTakeOff + 1.0f}) {
             SCOPED_TRACE(::testing::Message() << "horse " << animal << ", " << takeOff << " out");
-            FenceRig rig(6, animal);
+            measure::FenceRig rig(CR_CONTENT_DIR, 6, animal);
             const FenceResult r = rig.jumpAt(1, JumpPath::Touch, takeOff, kTimings[0].dt);
             EXPECT_TRUE(r.clean()) << ::testing::PrintToString(r.zones);
         }
@@ -75,7 +80,7 @@ TEST(JumpPaths, BothHorsesClearAtEitherEndOfTheStrip) {
 }
 
 TEST(JumpPaths, RidingThroughOrJumpingFarTooLateKnocksThePoles) {
-    FenceRig rig(1, 1);
+    measure::FenceRig rig(CR_CONTENT_DIR, 1, 1);
     EXPECT_EQ(rig.jumpAt(1, JumpPath::SpaceKey, -1.0f, kTimings[1].dt).zones,
               (std::vector<std::string>{"Knock"}));
     const FenceResult late = rig.jumpAt(2, JumpPath::SpaceKey, 0.5f, kTimings[1].dt);

@@ -35,6 +35,11 @@ void requestContext(int depthBits) {
 
 }  // namespace
 
+glm::vec2 pointerScale(glm::ivec2 windowSize, glm::ivec2 drawableSize) {
+    return {windowSize.x > 0 ? float(drawableSize.x) / float(windowSize.x) : 1.0f,
+            windowSize.y > 0 ? float(drawableSize.y) / float(windowSize.y) : 1.0f};
+}
+
 std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::string* error) {
     if (options.width <= 0 || options.height <= 0) {
         setError(error, "window size must be positive, got " + std::to_string(options.width) + "x" +
@@ -86,10 +91,12 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
     SDL_GL_MakeCurrent(display->window_, display->context_);
     // Adaptive vsync first, then plain vsync; a driver that has neither just runs free.
     if (options.vsync) {
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        display->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);
     }
+    // Without controller support the game still runs, on keyboard, mouse and touch.
+    if (options.gamepads) display->gamepads_.start();
     return display;
 }
 
@@ -118,6 +125,13 @@ glm::ivec2 Display::windowSize() const {
     return {w, h};
 }
 
+int Display::refreshRate() const {
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 bool Display::setFullscreen(bool on, std::string* error) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         setError(error, std::string("fullscreen switch refused: ") + SDL_GetError());
@@ -142,21 +156,22 @@ void Display::makeCurrent() {
 std::vector<InputEvent> Display::pollEvents() {
     std::vector<InputEvent> events;
     // Mouse positions come in window units; scale them to drawable pixels.
-    const glm::ivec2 window = windowSize();
-    const glm::ivec2 drawable = drawableSize();
-    const glm::vec2 scale(window.x > 0 ? float(drawable.x) / float(window.x) : 1.0f,
-                          window.y > 0 ? float(drawable.y) / float(window.y) : 1.0f);
+    glm::ivec2 drawable = drawableSize();
+    glm::vec2 scale = pointerScale(windowSize(), drawable);
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (gamepads_.translate(e, events)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 events.emplace_back(QuitEvent{});
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    glm::ivec2 size = drawableSize();
-                    events.emplace_back(ResizeEvent{size.x, size.y});
+                    // Pointer events after this one in the same batch are in the new size.
+                    drawable = drawableSize();
+                    scale = pointerScale(windowSize(), drawable);
+                    events.emplace_back(ResizeEvent{drawable.x, drawable.y});
                 }
                 break;
             case SDL_KEYDOWN:
@@ -197,6 +212,23 @@ std::vector<InputEvent> Display::pollEvents() {
         }
     }
     return events;
+}
+
+bool Display::setIcon(const unsigned char* rgba, int width, int height, std::string* error) {
+    if (!rgba || width <= 0 || height <= 0) {
+        setError(error, "no icon pixels");
+        return false;
+    }
+    // SDL only reads the pixels while setting the icon, so a surface over ours is enough.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        setError(error, std::string("could not make the icon: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 bool Display::openUrl(const std::string& url, std::string* error) {
