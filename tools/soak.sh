@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Long-play soak: restarts the play scene again and again through the pause panel, then makes
 # round trips through the menus back to a ride, and reports resident memory and wall time per
-# scene load at the start and at the end. A benchmark, not a test: it prints figures and, with
+# play-scene load (and per round trip) at the start and at the end. The wall time covers the game
+# time between loads too (1.5 s per restart), run as fast as the machine allows. A benchmark, not a test: it prints figures and, with
 # --check, fails when memory or time per load grew (over 2 MB, or the last 100 loads over 1.2x
 # slower than the first 100).
 #
@@ -89,17 +90,17 @@ if status != 0:
     print(f"soak: the game exited with {status}", file=sys.stderr)
     sys.exit(1)
 
-def report(label, rows):
+def report(label, rows, unit="load"):
     if len(rows) < 20:
-        print(f"{label}: {len(rows)} loads (too few to compare)")
+        print(f"{label}: {len(rows)} {unit}s (too few to compare)")
         return True
     window = min(100, len(rows) // 2)
     first, final = rows[:window], rows[-window:]
     t0 = sum(r[1] for r in first) / window
     t1 = sum(r[1] for r in final) / window
     m0, m1 = rows[min(9, len(rows) - 1)][2], rows[-1][2]
-    print(f"{label}: {len(rows)} loads; wall per load first {window} {t0 * 1000:.1f} ms, "
-          f"last {window} {t1 * 1000:.1f} ms ({t1 / t0:.2f}x); RSS at load 10 {m0:.1f} MB, "
+    print(f"{label}: {len(rows)} {unit}s; wall per {unit} first {window} {t0 * 1000:.1f} ms, "
+          f"last {window} {t1 * 1000:.1f} ms ({t1 / t0:.2f}x); RSS at {unit} 10 {m0:.1f} MB, "
           f"at the end {m1:.1f} MB ({m1 - m0:+.1f} MB)")
     return t1 <= 1.2 * t0 and m1 - m0 <= 2.0
 
@@ -115,7 +116,7 @@ for name, seconds, rss in loads[first_menu:]:
     current[1] += seconds
     current[2] = rss
 if current: trips.append(tuple(current))
-ok = report("pause->restart", restarts) & report("menu round trips", trips)
+ok = report("pause->restart", restarts) & report("menu round trips", trips, "trip")
 if check and not ok:
     print("soak: memory or time per load grew", file=sys.stderr)
     sys.exit(1)
