@@ -7,6 +7,7 @@
 #include "platform/app/app_options.h"
 #include "platform/app/input_script.h"
 #include "platform/app/script_player.h"
+#include "platform/core/message_text.h"
 #include "platform/core/world.h"
 #include "test_support.h"
 
@@ -195,6 +196,64 @@ TEST(InputScript, AClickWithoutAUserInterfaceFailsTheRun) {
     EXPECT_TRUE(world.quitRequested());
 }
 
+// A typo in a script's input name did nothing and said nothing; now each unused name is reported
+// once at the end of the run, and the names the game did use are not.
+TEST(InputScript, NamesNothingReadsAreReportedOncePerName) {
+    World world;
+    world.setLogToStderr(false);
+    world.trace().openInMemory();
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(
+        parseInputScript("at 0 tap Jump\n"
+                         "at 0 tap Jmup\n"
+                         "at 0.02 press Jmup\n"
+                         "at 0 stick Move 0 1\n"
+                         "at 0 stick Mvoe 0 1\n"
+                         "at 0 key k\n"
+                         "at 0 key kk\n"
+                         "at 9 tap NeverReached\n",
+                         s, error))
+        << error;
+    auto& player = world.addSystem(std::make_unique<ScriptPlayer>(s));
+    world.controls().registerStick("Move");
+    for (int i = 0; i < 3; ++i) {
+        world.runFrame(0.02);
+        (void)world.controls().buttonHeld("Jump");
+        (void)world.controls().keyWentDown("k");
+    }
+    EXPECT_EQ(player.reportUnusedInputs(world), 3);
+    std::vector<std::string> warnings;
+    for (const auto& line : world.trace().lines()) {
+        if (line["event"] == "log") warnings.push_back(line["value"]);
+    }
+    ASSERT_EQ(warnings.size(), 3u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("line 2: no scene of this run reads a button named \"Jmup\""),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("registers a stick named \"Mvoe\""), std::string::npos);
+    EXPECT_NE(warnings[2].find("reads a key named \"kk\""), std::string::npos);
+}
+
+TEST(MessageText, EscapesControlCharactersAndShortensLongNames) {
+    struct Case {
+        std::string text;
+        std::size_t maxBytes;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Jump", 80, "\"Jump\""},
+        {std::string("a\0b", 3), 80, "\"a\\x00b\""},
+        {"two\nlines\tand \"quotes\" \\", 80, "\"two\\nlines\\tand \\\"quotes\\\" \\\\\""},
+        {"\x1b[31m", 80, "\"\\x1B[31m\""},
+        {std::string(10'000'000, 'x'), 4, "\"xxxx\" (+9999996 more bytes, not shown)"},
+        {"caf\xC3\xA9!", 4, "\"caf\" (+3 more bytes, not shown)"},  // not cut inside the é
+        {"", 80, "\"\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quotedForMessage(c.text, c.maxBytes), c.expected) << c.expected;
+}
+
 TEST(AppOptions, ParsesAndRejects) {
     AppOptions o;
     std::string error;
@@ -232,6 +291,12 @@ TEST(AppOptions, ParsesAndRejects) {
         {"--safe-area", "1,2,3,"},
         {"--safe-area", "0,0,0,5000"},
         {"--safe-area", "a,b,c,d"},
+        {"--ads", ""},
+        {"--scene", ""},
+        {"--data-dir", ""},
+        {"--script", ""},
+        {"--trace", ""},
+        {"--content", ""},
     };
     for (const auto& args : bad) {
         AppOptions out;

@@ -7,6 +7,7 @@
 
 #include "game_world.h"
 #include "platform/app/application.h"
+#include "platform/app/device.h"
 
 namespace game {
 namespace {
@@ -94,6 +95,59 @@ TEST(AppFlow, BadArgumentsExitWithTwo) {
     EXPECT_EQ(cr::runApplication({"--headless", "--content", CR_CONTENT_DIR, "--script",
                                   "/nonexistent/script.txt"}),
               2);
+    const auto folder = test::freshFolder("app_script_folder");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR,
+                                  "--script", folder.string()}),
+              2)
+        << "a folder is not an empty script";
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(cr::runApplication(
+                  {"--headless", "--no-render", "--content", CR_CONTENT_DIR, "--data-dir", ""}),
+              2);
+}
+
+TEST(AppFlow, AFailedTraceWriteEndsTheRunWithOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const auto folder = test::freshFolder("app_trace_full");
+    EXPECT_EQ(
+        cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR, "--frames",
+                            "600", "--data-dir", folder.string(), "--trace", "/dev/full"}),
+        1);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ExternalLinks, OnlyHttpsLinksReachTheSystem) {
+    cr::World world;
+    world.setLogToStderr(false);
+    world.trace().openInMemory();
+    std::vector<std::string> opened;
+    world.addSystem(std::make_unique<cr::DeviceServices>()).openUrl =
+        [&opened](const std::string& url) { opened.push_back(url); };
+    const std::vector<std::pair<std::string, bool>> links = {
+        {"https://play.google.com/store/apps/details?id=x", true},
+        {"HTTPS://example.org/", true},
+        {"http://example.org/", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https:///local/path", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n--flag", false},
+        {"", false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [url, openable] : links) {
+        EXPECT_EQ(cr::isOpenableLink(url), openable) << url;
+        cr::openExternalLink(world, url);
+        if (openable) expected.push_back(url);
+    }
+    EXPECT_EQ(opened, expected);
+    int refusals = 0;
+    for (const auto& line : world.trace().lines())
+        refusals += line["event"] == "log" &&
+                    line["value"].get<std::string>().find("refused") != std::string::npos;
+    EXPECT_EQ(refusals, 8);
 }
 
 }  // namespace

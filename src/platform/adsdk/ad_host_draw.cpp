@@ -69,8 +69,9 @@ render::FontId AdHost::fontFor(render::Renderer& renderer) {
     loadedFor_ = &renderer;
     const std::string path = (contentFolder() / "fonts" / "DejaVuSans.ttf").string();
     std::string error;
-    loadedFont_ = renderer.loadFont(path, &error);
-    if (!loadedFont_.valid()) world_.log("warning: ads: no font for the test ads: " + error);
+    auto loaded = render::Font::loadWithFallback(path, &error);
+    loadedFont_ = loaded ? renderer.createFont(std::move(*loaded)) : render::FontId{};
+    if (!error.empty()) world_.log("warning: ads: font for the test ads: " + error);
     return loadedFont_;
 }
 

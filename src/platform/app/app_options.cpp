@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/message_text.h"
+
 namespace cr {
 
 namespace {
@@ -54,6 +56,12 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
                 return false;
             }
             v = args[++i];
+            // An empty value would quietly mean the default (for --data-dir, the real per-user
+            // folder), which is never what an empty argument asked for.
+            if (v.empty()) {
+                error = a + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -71,7 +79,7 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             std::int64_t n = 0;
             if (!value(v)) return false;
             if (!parseWhole(v, n) || n < 0) {
-                error = "--frames needs a whole number of frames, not \"" + v + "\"";
+                error = "--frames needs a whole number of frames, not " + quotedForMessage(v);
                 return false;
             }
             out.frames = n;
@@ -79,7 +87,7 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             double s = 0;
             if (!value(v)) return false;
             if (!parseReal(v, s) || s < 0) {
-                error = "--seconds needs a number of seconds, not \"" + v + "\"";
+                error = "--seconds needs a number of seconds, not " + quotedForMessage(v);
                 return false;
             }
             out.seconds = s;
@@ -87,7 +95,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             double s = 0;
             if (!value(v)) return false;
             if (!parseReal(v, s) || s <= 0 || s > 10) {
-                error = "--frame-time needs seconds above 0 and at most 10, not \"" + v + "\"";
+                error =
+                    "--frame-time needs seconds above 0 and at most 10, not " + quotedForMessage(v);
                 return false;
             }
             out.frameTime = s;
@@ -98,7 +107,7 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             int h = 0;
             if (x == std::string::npos || !parseWhole(v.substr(0, x), w) ||
                 !parseWhole(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
-                error = "--size needs WIDTHxHEIGHT between 64 and 8192, not \"" + v + "\"";
+                error = "--size needs WIDTHxHEIGHT between 64 and 8192, not " + quotedForMessage(v);
                 return false;
             }
             out.width = w;
@@ -118,7 +127,7 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             std::uint64_t s = 0;
             if (!value(v)) return false;
             if (!parseWhole(v, s)) {
-                error = "--seed needs a whole number, not \"" + v + "\"";
+                error = "--seed needs a whole number, not " + quotedForMessage(v);
                 return false;
             }
             out.seed = s;
@@ -135,7 +144,7 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
         } else if (a == "--ads") {
             if (!value(out.ads)) return false;
         } else {
-            error = "unknown argument \"" + a + "\" (see --help)";
+            error = "unknown argument " + quotedForMessage(a) + " (see --help)";
             return false;
         }
     }

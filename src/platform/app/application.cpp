@@ -103,7 +103,7 @@ bool loadAdSettings(const AppOptions& options, const std::filesystem::path& cont
         return true;
     }
     // Without --ads, the content's defaults (a missing file keeps the network's own defaults).
-    const auto file = content / "settings" / "ads_network.json";
+    const auto file = content / "settings" / (std::string(adsdk::kAdNetworkSettingsName) + ".json");
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
     return loadTestNetworkSettingsFile(file, out, error);
@@ -134,7 +134,7 @@ int runApplication(const std::vector<std::string>& args) {
 
     if (options.checkContent) {
         std::vector<std::string> problems;
-        const bool ok = checkContent(content, problems);
+        const bool ok = checkContent(content, problems, assetsTheEngineUses());
         for (const auto& p : problems)
             std::fputs((p + "\n").c_str(), stdout);
         std::fputs(ok ? "content check: no problems\n" : "content check: problems found\n", stdout);
@@ -279,10 +279,16 @@ int runApplication(const std::vector<std::string>& args) {
         world.runFrame(dt);
         ++frames;
         if (scriptPlayer && scriptPlayer->failed()) break;
+        if (!world.trace().writeError().empty()) break;
     }
     if (stats) stats->runEnded(world);
+    if (scriptPlayer) scriptPlayer->reportUnusedInputs(world);
     world.trace().write("quit");
     if (stats) say(stats->summaryLine());
+    if (!world.trace().writeError().empty()) {
+        say(world.trace().writeError());
+        return 1;
+    }
     if (scriptPlayer && scriptPlayer->failed()) {
         say(scriptPlayer->failure());
         return 1;

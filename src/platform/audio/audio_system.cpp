@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/audio/mixer.h"
 #include "platform/audio/sound_loader.h"
 #include "platform/audio/sound_source.h"
 #include "platform/audio/sound_synth.h"
+#include "platform/audio/wav_file.h"
 #include "platform/core/asset_ref.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/world.h"
@@ -101,6 +103,16 @@ void registerSoundAssets(const std::filesystem::path& contentDir) {
         std::error_code ec;
         return std::filesystem::is_regular_file(folder / (std::string(name) + ".wav"), ec);
     });
+    AssetCatalog::global().setDecoder(
+        SoundAsset::kKind,
+        [contentDir](std::string_view name, std::string& file, std::string& error) {
+            if (canSynthesize(name)) return true;
+            const auto path = contentDir / "sounds" / (std::string(name) + ".wav");
+            file = path.lexically_relative(contentDir).generic_string();
+            const ClipResult clip = loadWavFile(path.string(), Mixer::kDefaultSampleRate);
+            error = dropPathPrefix(clip.error, path.string());
+            return clip.ok();
+        });
 }
 
 }  // namespace cr

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/render/driver_modules.h"
+
 namespace cr::render {
 namespace {
 
@@ -87,6 +89,7 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
         return nullptr;
     }
     display->fullscreen_ = options.fullscreen;
+    keepDriverModulesForLeakReports();
     SDL_GL_MakeCurrent(display->window_, display->context_);
     // Adaptive vsync first, then plain vsync; a driver that has neither just runs free.
     if (options.vsync) {

@@ -346,6 +346,10 @@ void registerRenderAssets(const std::filesystem::path& contentDir) {
             known->emplace(std::string(name), exists);
             return exists;
         });
+        AssetCatalog::global().setDecoder(
+            kind, [contentDir, k](std::string_view name, std::string& file, std::string& error) {
+                return decodeRenderAsset(contentDir, k, name, file, error);
+            });
     }
 }
 

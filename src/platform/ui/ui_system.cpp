@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/message_text.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/label.h"
@@ -46,7 +47,7 @@ T* liveComponent(const Entity& e) {
 }
 
 std::string quoted(const std::string& s) {
-    return "\"" + s + "\"";
+    return quotedForMessage(s);
 }
 
 }  // namespace
