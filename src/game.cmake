@@ -7,6 +7,7 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/frontend/main_menu_click_listeners.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frontend/pause_menu_buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frontend/screen_shot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/course_guide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/game_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/main_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/player_manager.cpp

@@ -1,5 +1,7 @@
 #include "ads/quorvel_monetization.h"
 
+#include <algorithm>
+
 #include "platform/adsdk/ad_host.h"
 #include "platform/core/component_type.h"
 #include "platform/core/world.h"
@@ -76,8 +78,17 @@ void QuorvelMonetization::RequestInterstitial() {
     _interstitial->load(CreateAdRequest());
 }
 
+void QuorvelMonetization::onFrame() {
+    // Unscaled time: the pause also runs out while game time is frozen behind a result panel.
+    constexpr double kTolerance = 1e-9;
+    if (_rewardRetryAt && world().clock().unscaledTime() + kTolerance >= *_rewardRetryAt) {
+        RequestRewardBasedVideo();
+    }
+}
+
 void QuorvelMonetization::RequestRewardBasedVideo() {
     if (!sdk_) return;
+    _rewardRetryAt.reset();  // this request is the one a pending retry would have made
     _rewardBasedVideo = sdk_->createRewarded(_rewardedVideoKey);
     cr::adsdk::AdSlotEvents events;
     events.onLoaded = [this] { HandleRewardBasedVideoLoaded(); };
@@ -139,8 +150,12 @@ void QuorvelMonetization::HandleAdLoaded() {
 void QuorvelMonetization::HandleInterstitialClosed() {
     RequestInterstitial();
 }
+void QuorvelMonetization::HandleRewardBasedVideoLoaded() {
+    _rewardRetryPause = kFirstRewardRetrySeconds;
+}
 void QuorvelMonetization::HandleRewardBasedVideoFailedToLoad() {
-    RequestRewardBasedVideo();
+    _rewardRetryAt = world().clock().unscaledTime() + _rewardRetryPause;
+    _rewardRetryPause = std::min(2.0 * _rewardRetryPause, kLongestRewardRetrySeconds);
 }
 void QuorvelMonetization::HandleRewardBasedVideoClosed() {
     RequestRewardBasedVideo();

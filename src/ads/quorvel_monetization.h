@@ -2,7 +2,11 @@
 // The game's one ad service. It lives on an object of the first scene that holds it, survives
 // every later scene load, keeps one interstitial, one rewarded video and one banner loading, shows
 // an interstitial whenever a game moment asks for one and the banner as soon as it has loaded.
+// A rewarded video that fails to load is asked for again after a pause that doubles with each
+// failure in a row (1 s up to 60 s, counted in real time so it also runs while the game is
+// frozen), so a network without fill is not asked every frame.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ads/monetization_settings.h"
@@ -37,10 +41,15 @@ class QuorvelMonetization : public cr::Component {
     }
     const std::shared_ptr<cr::adsdk::BannerSlot>& banner() const { return _bannerView; }
 
+    // The pause before the first new request after a failed rewarded-video load, and the longest.
+    static constexpr double kFirstRewardRetrySeconds = 1.0;
+    static constexpr double kLongestRewardRetrySeconds = 60.0;
+
   protected:
     void onCreated() override;
     void onBegin() override;
     void onDestroyed() override;
+    void onFrame() override;
 
   private:
     void RequestBanner(cr::adsdk::BannerAnchor position);
@@ -56,7 +65,7 @@ class QuorvelMonetization : public cr::Component {
     void HandleInterstitialFailedToLoad() {}  // the next ShowInterstitial requests again
     void HandleInterstitialOpened() {}
     void HandleInterstitialClosed();
-    void HandleRewardBasedVideoLoaded() {}
+    void HandleRewardBasedVideoLoaded();
     void HandleRewardBasedVideoFailedToLoad();
     void HandleRewardBasedVideoOpened() {}
     void HandleRewardBasedVideoRewarded() {}  // the game grants no reward
@@ -69,6 +78,10 @@ class QuorvelMonetization : public cr::Component {
     std::shared_ptr<cr::adsdk::RewardedSlot> _rewardBasedVideo;
     std::string _rewardedVideoKey;
     cr::adsdk::AdSdk* sdk_ = nullptr;
+    // After a failed rewarded-video load: the real time (unscaled) of the next request, and the
+    // pause the failure after that one will wait.
+    std::optional<double> _rewardRetryAt;
+    double _rewardRetryPause = kFirstRewardRetrySeconds;
 
     static inline cr::Ref<QuorvelMonetization> _instance;
 };

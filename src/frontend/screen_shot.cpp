@@ -37,10 +37,17 @@ cr::Routine ScreenShot::ScreenshotEncode() {
         co_return;
     }
 
-    // 5. Written to the data folder's parent; a failed write ends the capture here, with the
-    // number unchanged so the next press tries the same name again.
-    const std::string path =
-        cr::dataFolderPath(world()) + "/../testscreen-" + std::to_string(count) + ".png";
+    // 5. Written to the data folder's parent under the next number whose file does not exist
+    // yet: the numbering starts at 0 with every scene, and an earlier picture (of this run or an
+    // earlier one) is never replaced. A failed write ends the capture here, with the number
+    // unchanged so the next press tries the same name again.
+    const std::string folder = cr::dataFolderPath(world());
+    auto pathFor = [&folder](int number) {
+        return folder + "/../testscreen-" + std::to_string(number) + ".png";
+    };
+    while (cr::screenFileExists(pathFor(count)))
+        count += 1;
+    const std::string path = pathFor(count);
     if (!cr::saveScreenFile(world(), path, *png, error)) {
         world().log("screenshot failed: " + error);
         co_return;

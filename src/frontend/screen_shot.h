@@ -1,5 +1,6 @@
 #pragma once
-// Saves the screen to a numbered PNG file whenever the key "k" is pressed.
+// Saves the screen to a numbered PNG file whenever the key "k" is pressed, under the lowest number
+// from the scene's counter on whose file does not exist yet.
 #include "platform/core/entity.h"
 #include "platform/core/routine.h"
 

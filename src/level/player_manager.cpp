@@ -40,8 +40,11 @@ void PlayerManager::onBegin() {
 
 // Where a hurdle is counted.
 void PlayerManager::onContact(const cr::Contact& contact) {
-    // 1. Judging acts on levels 1 to 10 only.
+    // 1. Judging acts on levels 1 to 10 only, and only until the ride has ended: after a failed
+    // ending the controller stays enabled, so contacts still arrive (the animal settling into a
+    // zone, a jump under way) and must not count, rewrite the panel or end the ride again.
     if (!isPlayableLevel(StaticVariables::levelId)) return;
+    if (_rideEnded) return;
     cr::Entity* zone = contact.zone.get();
     GameManager* manager = GameManager::Instance(world());
     if (!zone || !manager) return;
@@ -80,6 +83,7 @@ void PlayerManager::onContact(const cr::Contact& contact) {
 }
 
 void PlayerManager::FailLevelEndSetting(cr::Entity& /*zone*/) {
+    _rideEnded = true;
     if (cr::Entity* player = m_PlayerGameObject.get()) {
         if (auto* movement = player->component<CharacterMovement>()) movement->setEnabled(false);
     }
@@ -92,6 +96,7 @@ void PlayerManager::FailLevelEndSetting(cr::Entity& /*zone*/) {
 }
 
 void PlayerManager::SuccessLevelEndSetting() {
+    _rideEnded = true;
     if (cr::Entity* player = m_PlayerGameObject.get()) {
         if (auto* movement = player->component<CharacterMovement>()) movement->setEnabled(false);
         // The disabled controller makes no further contacts.

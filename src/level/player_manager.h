@@ -1,6 +1,7 @@
 #pragma once
 // Course judging: reads the tag of every trigger zone the ridden animal enters, counts cleared
-// hurdles and faults, and ends the ride at the finish or the fault limit.
+// hurdles and faults, and ends the ride at the finish or the fault limit. Once the ride has ended,
+// further contacts are ignored.
 #include "platform/core/entity.h"
 #include "platform/core/routine.h"
 
@@ -27,6 +28,8 @@ class PlayerManager : public cr::Component {
 
     cr::Ref<cr::Entity> _obj;
     cr::Ref<cr::Entity> m_PlayerGameObject;
+    // Set by the first stage of either ending; later contacts are then ignored.
+    bool _rideEnded = false;
 };
 
 }  // namespace game

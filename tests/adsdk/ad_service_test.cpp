@@ -1,8 +1,10 @@
 // The game's ad service (QuorvelMonetization) against the test ad network, through World frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -236,38 +238,93 @@ TEST_F(AdServiceTest, AShownInterstitialSuspendsTheGameAndLeavesANewOneLoading) 
     }
 }
 
-// A rewarded video that never fills is requested again after each failure, never more than once
-// a frame: with no latency every frame, with 0.25 s every fourth.
-TEST_F(AdServiceTest, AFailingRewardedVideoIsRequestedAgainAtMostOnceAFrame) {
-    for (const auto& [settings, every] :
-         {std::pair{"fill=0,latency=0", 1}, std::pair{"fill=0,latency=0.25", 4}}) {
-        SCOPED_TRACE(settings);
-        World world;
-        world.setLogToStderr(false);
-        world.trace().openInMemory();
-        AdHostOptions options;
-        options.clock = adsdk::NetworkClock::Ticks;
-        installAds(world, *adsdk::parseTestNetworkSettings(settings).settings, options);
-        auto& service = world.create("AdService").add<QuorvelMonetization>();
-        service.MonetizationAsset.name = "monetization";
-        for (int i = 0; i < 24; ++i)
-            world.runFrame(kFrame);
+// The pause before the request that follows the `n`-th failed rewarded-video load in a row.
+double rewardRetryPause(int n) {
+    double pause = QuorvelMonetization::kFirstRewardRetrySeconds;
+    for (int i = 1; i < n; ++i)
+        pause = std::min(2.0 * pause, QuorvelMonetization::kLongestRewardRetrySeconds);
+    return pause;
+}
 
-        std::map<int, int> requests;
-        int failures = 0;
-        for (const auto& line : world.trace().lines()) {
-            if (line.value("event", "") != "ad" || line.value("format", "") != "rewarded") continue;
-            if (line.value("action", "") == "request") ++requests[line.value("frame", -1)];
-            if (line.value("action", "") == "failed") ++failures;
-        }
-        std::map<int, int> expected;
-        for (int frame = 1; frame <= 24; frame += every)
-            expected[frame] = 1;
-        EXPECT_EQ(requests, expected);
-        // Every request but the last has failed; the last one's answer is still on its way.
-        EXPECT_EQ(failures, static_cast<int>(expected.size()) - 1);
-        EXPECT_FALSE(service.rewardedVideo()->isLoaded());
+struct RewardedEvent {
+    int frame;
+    std::string action;
+};
+
+// A rewarded video that never fills is asked for again after a pause that doubles from 1 s to
+// 60 s, not every frame; the pause runs on real time, so it runs out with game time frozen too.
+TEST_F(AdServiceTest, AFailingRewardedVideoIsRequestedAgainAfterAGrowingPause) {
+    installHost("fill=0,latency=0");
+    world_.clock().setTimeScale(0.0);  // as behind a result panel
+    addService();
+    const double seconds = 320.0;
+    frames(static_cast<int>(seconds / kFrame));
+
+    std::vector<RewardedEvent> events;
+    for (const auto& line : world_.trace().lines()) {
+        if (line.value("event", "") == "ad" && line.value("format", "") == "rewarded")
+            events.push_back({line.value("frame", -1), line.value("action", "")});
     }
+    // request, failed, request, failed, ...: each request after a failure comes the pause later.
+    std::vector<double> pauses;
+    for (std::size_t i = 1; i + 1 < events.size(); i += 2) {
+        ASSERT_EQ(events[i].action, "failed") << i;
+        ASSERT_EQ(events[i + 1].action, "request") << i;
+        pauses.push_back((events[i + 1].frame - events[i].frame) * kFrame);
+    }
+    EXPECT_EQ(pauses, (std::vector<double>{1, 2, 4, 8, 16, 32, 60, 60, 60, 60}));
+    EXPECT_EQ(adEvents("rewarded", "request"), 11);  // it was once a request every frame
+    EXPECT_EQ(world_.clock().gameTime(), 0.0);
+}
+
+// With some loads filling, the pause starts again at 1 s after each successful load: a rewarded
+// video is shown whenever one has loaded, so its close asks for the next at once.
+TEST_F(AdServiceTest, ALoadedRewardedVideoStartsThePausesAgainFromTheFirst) {
+    installHost("fill=0.4,latency=0");
+    QuorvelMonetization& service = addService();
+    for (int i = 0; i < static_cast<int>(600.0 / kFrame); ++i) {
+        if (!host_->fullscreenOpen() && service.rewardedVideo() &&
+            service.rewardedVideo()->isLoaded()) {
+            service.ShowRewardBasedVideo();
+        }
+        appFrame();
+    }
+
+    int failuresInRow = 0;
+    int longestRunBeforeALoad = 0;
+    int failuresAfterARun = 0;  // failures after a load that had come after two or more
+    std::optional<int> retryDue;
+    std::optional<int> closedAt;
+    int checked = 0;
+    for (const auto& line : world_.trace().lines()) {
+        if (line.value("event", "") != "ad" || line.value("format", "") != "rewarded") continue;
+        const int frame = line.value("frame", -1);
+        const std::string action = line.value("action", "");
+        if (action == "request") {
+            if (retryDue) {
+                EXPECT_EQ(frame, *retryDue) << "after " << failuresInRow << " failures";
+                ++checked;
+            }
+            if (closedAt) {
+                EXPECT_EQ(frame, *closedAt) << "a closed video is replaced at once";
+            }
+            retryDue.reset();
+            closedAt.reset();
+        } else if (action == "failed") {
+            ++failuresInRow;
+            if (longestRunBeforeALoad >= 2) ++failuresAfterARun;
+            retryDue = frame + static_cast<int>(rewardRetryPause(failuresInRow) / kFrame);
+        } else if (action == "loaded") {
+            longestRunBeforeALoad = std::max(longestRunBeforeALoad, failuresInRow);
+            failuresInRow = 0;
+        } else if (action == "closed") {
+            closedAt = frame;
+        }
+    }
+    // The fill outcomes (seeded) must have given the case this test is about.
+    EXPECT_GE(longestRunBeforeALoad, 2);
+    EXPECT_GT(failuresAfterARun, 0);
+    EXPECT_GT(checked, 10);
 }
 
 TEST_F(AdServiceTest, TheRewardChangesNothingButTheNextRequest) {
@@ -405,7 +462,7 @@ TEST_F(AdServiceTest, UnreadableAdSettingsAreLoggedAndEveryLoadFails) {
     installHost("fill=1,latency=0");
     addService([](QuorvelMonetization& q) {
         q.MonetizationAsset.name = "no_such_settings";
-        q.UseRewardAds = false;  // it would ask again every frame
+        q.UseRewardAds = false;  // it would ask again after each failure
     });
     frames(4);
     bool warned = false;

@@ -251,7 +251,7 @@ TEST_F(HorseClips, LoadWithTheFourClipsAndTheirTimings) {
     EXPECT_EQ(walk->wrap, WrapMode::Loop);
     EXPECT_EQ(run->wrap, WrapMode::Loop);
     EXPECT_EQ(jump->wrap, WrapMode::Hold);
-    EXPECT_FLOAT_EQ(jump->length, 1.2f);
+    EXPECT_FLOAT_EQ(jump->length, 0.6f);  // shorter than any flight: no bounce on landing
     EXPECT_NEAR(walk->length, 1.0f, 0.2f);
     EXPECT_NEAR(run->length, 0.6f, 0.1f);
     EXPECT_LT(run->length, walk->length);

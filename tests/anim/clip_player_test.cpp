@@ -245,7 +245,7 @@ TEST(ClipPlayerInstall, PlayersLiveBeforeTheSystemAreDriven) {
     world.runFrame(0.25);
     EXPECT_EQ(world.system<AnimationSystem>()->playerCount(), 1u);
     EXPECT_NEAR(player.clipTime(), 0.25f, 1e-5f);
-    EXPECT_FLOAT_EQ(player.clipLength("Jump"), 1.2f) << "the shipped horse clips";
+    EXPECT_FLOAT_EQ(player.clipLength("Jump"), 0.6f) << "the shipped horse clips";
     EXPECT_NE(body.localPosition(), glm::vec3(0)) << "the horse's body is posed";
 }
 

@@ -1,10 +1,14 @@
 // The controls layer, input scripts and the command line.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/app/app_options.h"
 #include "platform/app/input_script.h"
 #include "platform/app/script_player.h"
 #include "platform/core/world.h"
+#include "test_support.h"
 
 namespace cr {
 namespace {
@@ -56,6 +60,71 @@ TEST(Controls, AnUnregisteredStickReadsZeroAndWarnsOnce) {
     c.clearStickOverride("CharacterMove");
     EXPECT_EQ(c.stick("CharacterMove").horizontal, 0.5f);
     EXPECT_EQ(warnings, 1);
+}
+
+// A stick hidden with its panel is unregistered and reads 0 without a warning; once its scene has
+// gone, the name counts as unknown again.
+TEST(Controls, AHiddenStickReadsZeroSilentlyAndAnUnknownOneWarnsOnce) {
+    Controls c;
+    std::vector<std::string> warnings;
+    c.warn = [&](const std::string& line) { warnings.push_back(line); };
+    c.registerStick("CharacterMove");
+    c.setStick("CharacterMove", {0.5f, 0.5f});
+    c.unregisterStick("CharacterMove");  // its panel is hidden
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c.stick("CharacterMove").vertical, 0.0f);
+    EXPECT_TRUE(warnings.empty());
+    c.registerStick("CharacterMove");  // shown again
+    c.setStick("CharacterMove", {0.0f, 1.0f});
+    EXPECT_EQ(c.stick("CharacterMove").vertical, 1.0f);
+
+    // A name no stick has registered, and the hidden one after its scene has gone.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c.stick("Camera").horizontal, 0.0f);
+    c.unregisterStick("CharacterMove");
+    c.sceneChanged();
+    EXPECT_EQ(c.stick("CharacterMove").vertical, 0.0f);
+    EXPECT_EQ(c.stick("CharacterMove").vertical, 0.0f);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("\"Camera\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("\"CharacterMove\""), std::string::npos) << warnings[1];
+
+    // A stick still shown when the scene changes (kept across the load) stays known.
+    c.registerStick("Kept");
+    c.sceneChanged();
+    c.unregisterStick("Kept");
+    EXPECT_EQ(c.stick("Kept").vertical, 0.0f);
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
+// Registers its stick while it is shown, as the on-screen stick does.
+class StickControl : public Component {
+  protected:
+    void onEnabled() override { world().controls().registerStick("CharacterMove"); }
+    void onDisabled() override { world().controls().unregisterStick("CharacterMove"); }
+};
+
+TEST(Controls, ASceneLoadForgetsTheSticksOfTheSceneBefore) {
+    World world;
+    world.setLogToStderr(false);
+    world.trace().openInMemory();
+    test::addScene(world, "Ride", 0, [](World& w) { w.create("Buttons").add<StickControl>(); });
+    test::addScene(world, "Menu", 1, [](World& w) { w.create("Title"); });
+    auto warnings = [&] {
+        int n = 0;
+        for (const auto& line : world.trace().lines())
+            n += line["event"] == "log";
+        return n;
+    };
+    ASSERT_TRUE(world.loadNow("Ride"));
+    world.runFrame(0.01);
+    world.findByName("Buttons")->setActive(false);
+    EXPECT_EQ(world.controls().stick("CharacterMove").vertical, 0.0f);
+    EXPECT_EQ(warnings(), 0);
+    ASSERT_TRUE(world.loadNow("Menu"));
+    EXPECT_EQ(world.controls().stick("CharacterMove").vertical, 0.0f);
+    EXPECT_EQ(world.controls().stick("CharacterMove").vertical, 0.0f);
+    EXPECT_EQ(warnings(), 1);
 }
 
 TEST(InputScript, ParsesEveryCommand) {

@@ -1,6 +1,7 @@
 // Fuzzes the scene loader: every input is prepared as a scene file and, when it passes, built into
 // a world, run for a frame and its bindings pressed. Nothing may crash, leak or hit undefined
-// behaviour, whatever the bytes.
+// behaviour, whatever the bytes. Two part files can be instanced: "parts/self" is the input
+// itself (so it nests, cycles and overrides into its own objects) and "parts/fence" a fixed one.
 //
 //   cmake --preset fuzz -DCR_AREAS="core;storage;scene"
 //   cmake --build --preset fuzz --target cr_scene_fuzz
@@ -90,6 +91,11 @@ const cr::ComponentDeclaration<Everything> kEverything("Everything", [](auto& d)
     d.field("presses", &Everything::presses);
 });
 
+const char* kFencePart = R"({"format": 1, "objects": [{"id": "t", "name": "Post", "children": [
+    {"id": "pole", "name": "Pole", "components": [{"type": "Target", "fields": {"limit": 2}},
+      {"type": "Everything", "fields": {"target": "@t", "press": {"target": "@pole",
+        "component": "Target", "operation": "Ping"}}}]}]}]})";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -105,9 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cr::SceneDef def;
     def.name = "Fuzz";
     def.buildIndex = 0;
-    def.prepare = [&text](std::string& errorText) {
+    const cr::PartReader parts = [&text](const std::string& name, std::size_t maxBytes,
+                                         cr::PartText& out, std::string& error) {
+        out.file = "scenes/" + name + ".json";
+        out.text = name == "parts/self" ? text : name == "parts/fence" ? kFencePart : "";
+        if (out.text.empty()) error = "no such part";
+        if (out.text.size() > maxBytes) error = "too big";
+        return error.empty();
+    };
+    def.prepare = [&text, &parts](std::string& errorText) {
         std::vector<cr::SceneError> errors;
-        cr::SceneBuilder builder = cr::prepareSceneText(text, "scenes/fuzz.json", errors);
+        cr::SceneBuilder builder =
+            cr::prepareSceneText(text, "scenes/fuzz.json", errors, {}, parts);
         errorText = cr::joinErrors(errors);
         // A refused file always says why; a passing one has nothing to say.
         if (builder.operator bool() == !errors.empty()) __builtin_trap();

@@ -1,6 +1,7 @@
 #pragma once
 // A world set up like the game's, without a window: every engine system but rendering, the test
-// scenes of tests/game/scenes, an in-memory trace and preferences in a fresh temporary folder.
+// scenes of tests/game/scenes (or the shipped ones), an in-memory trace and preferences in a fresh
+// temporary folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,6 +38,8 @@ struct GameOptions {
     // event and no full-screen ad interrupts the ride.
     std::string adSettings = "fill=0,latency=0";
     std::string scene = "Play";
+    // The folder of the build list: the test scenes, or CR_CONTENT_DIR "/scenes" for the shipped.
+    std::string scenes = CR_GAME_SCENES;
 };
 
 class GameWorld {
@@ -52,8 +55,8 @@ class GameWorld {
         folder = freshFolder(folderName);
         world.prefs().open(folder, [this](const std::string& line) { world.log(line); });
         std::string errors;
-        EXPECT_TRUE(cr::loadBuildList(std::string(CR_GAME_SCENES) + "/build_list.json",
-                                      world.sceneList(), errors))
+        EXPECT_TRUE(
+            cr::loadBuildList(options.scenes + "/build_list.json", world.sceneList(), errors))
             << errors;
         ui = &cr::installUi(world, nullptr);
         cr::installPhysics(world);

@@ -178,6 +178,46 @@ TEST(Briefing, TypesTheStoryAndClosesByItself) {
     EXPECT_EQ(g.world.findFirstIncludingInactive<UITextTypeWriter>(), nullptr);
 }
 
+// The shipped objective closes in the first frame at or after 0.08 s a letter and 1.5 s of hold,
+// at 60 and at 30 frames a second: its waits do not each run on to the next frame's start.
+TEST(Briefing, TheShippedObjectiveClosesOnTime) {
+    for (const double frame : {1.0 / 60.0, 1.0 / 30.0}) {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " s");
+        GameWorld g({.scenes = CR_CONTENT_DIR "/scenes"});
+        const UITextTypeWriter* writer = g.world.findFirstIncludingInactive<UITextTypeWriter>();
+        ASSERT_NE(writer, nullptr);
+        const std::size_t letters = utf16FromUtf8(writer->story).size();
+        ASSERT_EQ(letters, 103u);
+        const double closesAt = static_cast<double>(letters) * 0.08 + 1.5;  // 9.74
+        g.frames(1, frame);                                                 // opens at game time 0
+        ASSERT_TRUE(active(g, "Canvas/Objective"));
+        ASSERT_TRUE(g.until([&] { return !active(g, "Canvas/Objective"); }, 1000, frame));
+        const double closedAt = g.world.clock().gameTime();
+        EXPECT_GE(closedAt, closesAt - 1e-9);
+        EXPECT_LT(closedAt, closesAt + frame);
+        EXPECT_EQ(utf16FromUtf8(g.text("Canvas/Objective/ObjectiveText")).size(), letters);
+    }
+}
+
+// The briefing and a pause hide the on-screen stick with their panels, so it reads 0 then; that is
+// no reason for a warning, and normal play logs nothing.
+TEST(Briefing, HidingTheStickWithThePanelsLogsNothing) {
+    GameWorld g;
+    g.frames(1);
+    EXPECT_FALSE(g.world.controls().hasStick("CharacterMove"));  // hidden by the briefing
+    ASSERT_TRUE(g.until([&] { return !active(g, "Canvas/Objective"); }));
+    g.frames(1);
+    EXPECT_TRUE(g.world.controls().hasStick("CharacterMove"));
+    std::string why;
+    ASSERT_TRUE(g.ui->click("PauseButton", why)) << why;
+    g.seconds(1.0);
+    EXPECT_FALSE(g.world.controls().hasStick("CharacterMove"));  // hidden by the pause
+    ASSERT_TRUE(g.ui->click("ResumeButton", why)) << why;
+    g.seconds(1.0);
+    EXPECT_TRUE(g.world.controls().hasStick("CharacterMove"));
+    EXPECT_EQ(g.count("log"), 0);
+}
+
 TEST(Briefing, OkDuringTypingClosesAtOnceWithOneInterstitial) {
     GameWorld g;
     g.frames(1, 0.02);
@@ -310,6 +350,51 @@ TEST(Judging, AHurdleCountsOnceAFaultAtEveryEntry) {
     ASSERT_TRUE(rideForward(g, {-16, 0, 3}, [&] { return g.rider().position().z > 8.0f; }));
     EXPECT_EQ(g.manager().HurdleCounter, 1);
     EXPECT_EQ(g.manager().FaultCounter, 2);
+}
+
+// After a failed ending the controller stays enabled, so the animal can still come into zones
+// (here it is put into them): none of those contacts counts, rewrites the panel, turns the pivot
+// again or starts a second level end.
+TEST(Judging, ContactsAfterTheEndingChangeNothing) {
+    GameWorld g;
+    g.frames(1);
+    g.closeBriefing();
+    ASSERT_TRUE(rideForward(g, {8, 0, 0}, [&] { return g.manager().FaultCounter >= 10; }));
+    g.frames(1);
+    cr::Entity* pivot = g.find("Camera")->component<SmoothFollowCS>()->target.get();
+    ASSERT_NE(pivot, nullptr);
+    const glm::quat pivotAtEnd = pivot->rotation();
+    const std::string timeAtEnd = g.text("Canvas/FailPanel/FailTime");
+    const std::size_t routinesAtEnd = g.world.routines().size();
+    const int requestsAtEnd = g.interstitialRequests();
+    const std::size_t mark = g.traceSize();
+
+    // Into the first fault zone, the finish and a hurdle not yet cleared, within the first second.
+    for (const glm::vec3 at : {glm::vec3(8, 0, 6), glm::vec3(0, 0, 48), glm::vec3(0, 0, 6)}) {
+        g.place(at);
+        g.frames(2);
+    }
+    EXPECT_EQ(g.count("contact"), 10 + 3) << "the contacts did arrive";
+    EXPECT_EQ(g.manager().FaultCounter, 10);
+    EXPECT_EQ(g.manager().HurdleCounter, 0);
+    EXPECT_EQ(g.find("Courses/Course1/Hurdle1")->tag(), "Hurdle");
+    EXPECT_EQ(g.text("Canvas/FaultsText"), "10");
+    EXPECT_EQ(g.text("Canvas/FailPanel/FailFaults"), "10");
+    EXPECT_EQ(g.text("Canvas/FailPanel/FailHurdles"), "0/10");
+    EXPECT_EQ(g.text("Canvas/FailPanel/FailTime"), timeAtEnd);
+    EXPECT_EQ(pivot->rotation(), pivotAtEnd) << "the pivot was turned about again";
+    EXPECT_EQ(g.world.routines().size(), routinesAtEnd) << "a second ending was started";
+    for (const std::string& e : g.eventsSince(mark)) {
+        EXPECT_TRUE(e == "contact") << "unexpected " << e;
+    }
+
+    // The one level end: the fail panel once, one interstitial, then frozen.
+    g.seconds(5.0);
+    EXPECT_TRUE(active(g, "Canvas/FailPanel"));
+    EXPECT_EQ(g.world.clock().timeScale(), 0.0);
+    EXPECT_EQ(g.interstitialRequests(), requestsAtEnd + 1);
+    const auto events = g.eventsSince(mark);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "active:Canvas/FailPanel:on"), 1);
 }
 
 TEST(Unlock, RaisesTheStoredProgressOnlyFromTheHighestLevel) {

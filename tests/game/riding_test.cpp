@@ -128,12 +128,13 @@ TEST_F(Riding, DisabledMovementIgnoresTheStick) {
     EXPECT_NEAR(glm::length(g.rider().position() - start), 0.0f, 0.05f);
 }
 
-// The jump, from the on-screen button: a "Jump" clip of 1.2 s.
+// The jump, from the on-screen button: the phases follow the "Jump" clip's length.
 TEST_F(Riding, AJumpsPhasesFromTheButton) {
     auto* motor = g.rider().component<cr::CapsuleMotor>();
     auto* jump = g.rider().component<Jump>();
     auto* button = g.manager().JumpButton.get();
-    ASSERT_FLOAT_EQ(g.rider().component<cr::ClipPlayer>()->clipLength("Jump"), 1.2f);
+    const double clipLength = g.rider().component<cr::ClipPlayer>()->clipLength("Jump");
+    ASSERT_GT(clipLength, 0.3);
     const float groundY = g.rider().position().y;
     std::string why;
     ASSERT_TRUE(g.ui->click("JumpButton", why)) << why;
@@ -156,9 +157,9 @@ TEST_F(Riding, AJumpsPhasesFromTheButton) {
         if (interactableAt < 0 && button->interactable()) interactableAt = t;
     }
     EXPECT_GT(peak, groundY + 1.5f);  // it left the ground
-    EXPECT_NEAR(gravity20From, 1.2, 0.1);
-    EXPECT_NEAR(gravity10From, 1.7, 0.1);
-    EXPECT_NEAR(interactableAt, 1.7, 0.1);
+    EXPECT_NEAR(gravity20From, clipLength, 0.1);
+    EXPECT_NEAR(gravity10From, clipLength + 0.5, 0.1);
+    EXPECT_NEAR(interactableAt, clipLength + 0.5, 0.1);
     EXPECT_FALSE(jump->isJumped());
     EXPECT_FALSE(StaticVariables::isAnimatingJumpingRearUp);
     EXPECT_FALSE(motor->jumpInput());

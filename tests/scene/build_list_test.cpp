@@ -52,7 +52,7 @@ struct ListCase {
 
 TEST(BuildList, ABrokenListAddsNothingAndSaysWhy) {
     const ListCase cases[] = {
-        {nullptr, {"scenes/build_list.json: cannot read", "no such file"}},
+        {nullptr, {"scenes/build_list.json: cannot read the build list", "does not exist"}},
         {R"({"scenes": [)", {"bad JSON", "line 1"}},
         {R"({"levels": []})", {"/scenes: the build list is"}},
         {R"({"scenes": []})", {"/scenes: the build list names no scenes"}},

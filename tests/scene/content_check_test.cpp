@@ -74,5 +74,31 @@ TEST(ContentCheck, ABrokenBuildListIsAProblemToo) {
         << lines[0];
 }
 
+// The check reads the parts that scenes instance, and their objects answer to expectations too.
+TEST(ContentCheck, ChecksThePartsEachSceneInstances) {
+    ScratchDir dir;
+    dir.write("scenes/build_list.json", R"({"scenes": [
+        {"name": "Weak", "index": 0, "file": "weak.json"},
+        {"name": "Broken", "index": 1, "file": "broken.json"}]})");
+    dir.write("scenes/parts/post.json", R"({"format": 1, "objects": [
+        {"id": "post", "name": "Post", "components": [{"type": "Marker", "fields": {"limit": 3}}]}]})");
+    dir.write("scenes/weak.json", R"({"format": 1, "objects": [
+        {"name": "Good", "instance": "parts/post"},
+        {"name": "Weak", "instance": "parts/post", "overrides": {"@post": {"Marker": {"limit": 0}}}}]})");
+    dir.write("scenes/broken.json",
+              R"({"format": 1, "objects": [{"name": "A", "instance": "parts/gone"}]})");
+    std::vector<std::string> lines;
+    EXPECT_FALSE(checkContent(dir.path(), lines));
+    ASSERT_EQ(lines.size(), 2u) << joined(lines);
+    EXPECT_EQ(
+        lines[0],
+        "scenes/weak.json: object \"Weak/Post\": Marker: \"limit is positive\" does not hold");
+    EXPECT_EQ(lines[1].rfind("scenes/broken.json: object \"A\": /objects/0/instance: part "
+                             "\"parts/gone\": cannot read the part",
+                             0),
+              0u)
+        << lines[1];
+}
+
 }  // namespace
 }  // namespace cr::test

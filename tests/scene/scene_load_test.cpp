@@ -121,21 +121,37 @@ std::string readText(const std::filesystem::path& path) {
     return s.str();
 }
 
-TEST(SceneLoad, TheDocumentedExampleIsTheTestedFileAndLoads) {
+// Each JSON example of docs/scene-format.md is the test data file that the text before it names.
+TEST(SceneLoad, TheDocumentedExamplesAreTheTestedFiles) {
     const std::filesystem::path source = CR_SOURCE_DIR;
     const std::string doc = readText(source / "docs/scene-format.md");
-    const auto begin = doc.find("```json\n");
-    ASSERT_NE(begin, std::string::npos) << "docs/scene-format.md has no JSON example";
-    const auto end = doc.find("```", begin + 8);
-    ASSERT_NE(end, std::string::npos);
-    const auto fromDoc =
-        nlohmann::json::parse(doc.substr(begin + 8, end - begin - 8), nullptr, false);
-    const auto examplePath = source / "tests/scene/data/doc_example.json";
-    const auto fromFile = nlohmann::json::parse(readText(examplePath), nullptr, false);
-    ASSERT_FALSE(fromDoc.is_discarded());
-    EXPECT_EQ(fromDoc, fromFile) << "the example in docs/scene-format.md and " << examplePath
-                                 << " differ";
+    const std::string kData = "tests/scene/data/";
+    std::size_t from = 0;
+    int examples = 0;
+    for (auto begin = doc.find("```json\n"); begin != std::string::npos;
+         begin = doc.find("```json\n", from)) {
+        const auto named = doc.rfind(kData, begin);
+        ASSERT_TRUE(named != std::string::npos && named >= from)
+            << "a JSON example in docs/scene-format.md names no file of " << kData;
+        const auto nameEnd = doc.find('`', named);
+        const auto dataPath = source / doc.substr(named, nameEnd - named);
+        const auto end = doc.find("```", begin + 8);
+        ASSERT_NE(end, std::string::npos);
+        const auto fromDoc =
+            nlohmann::json::parse(doc.substr(begin + 8, end - begin - 8), nullptr, false);
+        const auto fromFile = nlohmann::json::parse(readText(dataPath), nullptr, false);
+        ASSERT_FALSE(fromDoc.is_discarded());
+        EXPECT_EQ(fromDoc, fromFile)
+            << "the example in docs/scene-format.md and " << dataPath << " differ";
+        from = end + 3;
+        ++examples;
+    }
+    EXPECT_EQ(examples, 3);
+}
 
+TEST(SceneLoad, TheDocumentedExampleLoads) {
+    const auto examplePath =
+        std::filesystem::path(CR_SOURCE_DIR) / "tests/scene/data/doc_example.json";
     SceneWorld w;
     w.world.sceneList().add(sceneFromFile("Example", 0, examplePath, "doc_example.json"));
     ASSERT_TRUE(w.world.loadNow("Example")) << w.logText();
@@ -152,6 +168,30 @@ TEST(SceneLoad, TheDocumentedExampleIsTheTestedFileAndLoads) {
     for (const auto& binding : button->alsoPress)
         EXPECT_TRUE(binding.invoke());
     EXPECT_EQ(g->speed, 3);
+}
+
+TEST(SceneLoad, TheDocumentedInstanceExampleLoadsWithEachFenceItsOwn) {
+    const std::filesystem::path data = std::filesystem::path(CR_SOURCE_DIR) / "tests/scene/data";
+    SceneWorld w;
+    w.world.sceneList().add(sceneFromFile("Course", 0, data / "course_example.json",
+                                          "data/course_example.json", partsInFolder(data)));
+    ASSERT_TRUE(w.world.loadNow("Course")) << w.logText();
+    Gate* first = w.at("Course/Fence1/Post/Gate")->component<Gate>();
+    Gate* second = w.at("Course/Fence2/Post/Gate")->component<Gate>();
+    EXPECT_EQ(first->swingDegrees, 80.0f);
+    EXPECT_EQ(second->swingDegrees, 45.0f);
+    EXPECT_EQ(w.at("Course/Fence2/Post/Button")->component<GateButton>()->label,
+              "Open the second gate");
+
+    GateButton* starter = w.at("Starter")->component<GateButton>();
+    EXPECT_TRUE(starter->onPress.invoke());
+    EXPECT_TRUE(first->open);
+    EXPECT_FALSE(second->open);
+    for (const auto& binding : starter->alsoPress)
+        EXPECT_TRUE(binding.invoke());
+    EXPECT_EQ(second->speed, 2);
+    EXPECT_TRUE(w.at("Course/Fence2/Post/Button")->component<GateButton>()->onPress.invoke());
+    EXPECT_TRUE(second->open);
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ namespace cr::test {
 inline constexpr const char* kTestFile = "scenes/test.json";
 
 // The errors `text` gets, one string each.
-inline std::vector<std::string> errorsOf(const std::string& text, const SceneLimits& limits = {}) {
+inline std::vector<std::string> errorsOf(const std::string& text, const SceneLimits& limits = {},
+                                         const PartReader& parts = {}) {
     std::vector<SceneError> errors;
-    SceneBuilder builder = prepareSceneText(text, kTestFile, errors, limits);
+    SceneBuilder builder = prepareSceneText(text, kTestFile, errors, limits, parts);
     std::vector<std::string> out;
     for (const auto& e : errors)
         out.push_back(e.toString());
@@ -43,9 +44,10 @@ class SceneWorld {
     }
 
     // Adds `text` as scene `name` and loads it; false when it was refused.
-    bool load(const std::string& name, const std::string& text) {
-        world.sceneList().add(sceneFromText(
-            name, static_cast<int>(world.sceneList().scenes().size()), text, kTestFile));
+    bool load(const std::string& name, const std::string& text, PartReader parts = {}) {
+        world.sceneList().add(sceneFromText(name,
+                                            static_cast<int>(world.sceneList().scenes().size()),
+                                            text, kTestFile, std::move(parts)));
         return world.loadNow(name);
     }
 

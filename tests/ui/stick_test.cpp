@@ -66,6 +66,7 @@ TEST(KeyboardStick, KeysGiveTheStickAxes) {
         for (const auto& name : c.keys)
             EXPECT_TRUE(k.key(name, true));
         EXPECT_TRUE(k.active());
+        k.advance(KeyboardStick::kRampSeconds);
         EXPECT_NEAR(k.axes().horizontal, c.horizontal, kEps) << c.keys.front();
         EXPECT_NEAR(k.axes().vertical, c.vertical, kEps) << c.keys.front();
         for (const auto& name : c.keys)
@@ -75,6 +76,33 @@ TEST(KeyboardStick, KeysGiveTheStickAxes) {
     KeyboardStick k;
     EXPECT_FALSE(k.key("space", true));
     EXPECT_FALSE(k.active());
+}
+
+// A held key pushes its axis out over kRampSeconds, so a short tap steers a little; letting go
+// centres the axis at once; Shift halves the deflection; reversing starts again from the centre.
+TEST(KeyboardStick, HeldKeysRampTheAxesAndShiftHalvesThem) {
+    const float ramp = KeyboardStick::kRampSeconds;
+    KeyboardStick k;
+    k.key("d", true);
+    k.advance(ramp * 0.25);
+    EXPECT_NEAR(k.axes().horizontal, 0.25f, kEps);
+    k.advance(ramp);
+    EXPECT_NEAR(k.axes().horizontal, 1.0f, kEps);  // never past full deflection
+    k.key("a", true);  // both: they cancel, the axis centres at once
+    EXPECT_EQ(k.axes().horizontal, 0.0f);
+    k.key("d", false);
+    k.advance(ramp * 0.5);
+    EXPECT_NEAR(k.axes().horizontal, -0.5f, kEps);
+    k.key("a", false);
+    EXPECT_EQ(k.axes().horizontal, 0.0f);
+
+    k.key("left shift", true);
+    k.key("w", true);
+    k.advance(ramp * 2);
+    EXPECT_NEAR(k.axes().vertical, KeyboardStick::kSlowScale, kEps);
+    k.key("left shift", false);
+    k.advance(ramp * 0.25);
+    EXPECT_NEAR(k.axes().vertical, KeyboardStick::kSlowScale + 0.25f, kEps);
 }
 
 // A stick 200 reference pixels wide, centred at (240, 510) of the 1280x720 virtual screen.
@@ -142,7 +170,7 @@ TEST_F(UiStick, ReleasedItReturnsAtOnceOrGlidesBackAtItsSpeed) {
     EXPECT_EQ(stick->knob(), glm::vec2(0.0f)) << "never overshoots the centre";
 }
 
-TEST_F(UiStick, AnUnregisteredNameReadsZeroAndWarnsOnce) {
+TEST_F(UiStick, AHiddenStickReadsZeroSilentlyAndAnUnknownNameWarnsOnce) {
     std::vector<std::string> warnings;
     world.controls().warn = [&](const std::string& w) { warnings.push_back(w); };
     drag(kStickCentre + glm::vec2(100, 0));
@@ -154,9 +182,11 @@ TEST_F(UiStick, AnUnregisteredNameReadsZeroAndWarnsOnce) {
     world.runFrame(0.02);
     EXPECT_EQ(read().horizontal, 0.0f);
     EXPECT_EQ(read().horizontal, 0.0f);
+    EXPECT_TRUE(warnings.empty()) << "hidden, not missing: " << warnings.front();
     EXPECT_EQ(world.controls().stick("Camera").vertical, 0.0f);
-    ASSERT_EQ(warnings.size(), 2u) << "one warning per name";
-    EXPECT_NE(warnings[0].find("\"CharacterMove\""), std::string::npos);
+    EXPECT_EQ(world.controls().stick("Camera").vertical, 0.0f);
+    ASSERT_EQ(warnings.size(), 1u) << "one warning per name";
+    EXPECT_NE(warnings[0].find("\"Camera\""), std::string::npos);
 
     // A stick registered under another name feeds that name only.
     stick->stickName = "Camera";
@@ -169,18 +199,21 @@ TEST_F(UiStick, AnUnregisteredNameReadsZeroAndWarnsOnce) {
 }
 
 TEST_F(UiStick, TheKeyboardDrivesTheSameAxesAndWinsWhileHeld) {
+    // Frames long enough for the keys' axes to ramp out fully.
+    const double ramped = KeyboardStick::kRampSeconds;
     key("w", true);
-    world.runFrame(0.02);
+    world.runFrame(ramped);
     EXPECT_NEAR(read().vertical, 1.0f, kEps);
     key("w", true, /*repeat=*/true);
     key("a", true);
-    world.runFrame(0.02);
+    world.runFrame(ramped);
     EXPECT_NEAR(read().horizontal, -0.70710678f, kEps);
     EXPECT_NEAR(read().vertical, 0.70710678f, kEps);
     key("w", false);
     world.runFrame(0.02);
+    EXPECT_NEAR(read().vertical, 0.0f, kEps);  // centred at once
+    world.runFrame(ramped);
     EXPECT_NEAR(read().horizontal, -1.0f, kEps);
-    EXPECT_NEAR(read().vertical, 0.0f, kEps);
 
     // Held keys win over a drag; released, the drag's value shows again.
     drag(kStickCentre + glm::vec2(100, 0));
@@ -197,7 +230,7 @@ TEST_F(UiStick, TheKeyboardDrivesTheSameAxesAndWinsWhileHeld) {
     EXPECT_NEAR(read().horizontal, 0.25f, kEps);
     EXPECT_NEAR(read().vertical, 0.5f, kEps);
     world.controls().clearStickOverride("CharacterMove");
-    world.runFrame(0.02);
+    world.runFrame(ramped);
     EXPECT_NEAR(read().vertical, -1.0f, kEps);
 
     // A stick that leaves the keyboard alone.

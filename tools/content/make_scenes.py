@@ -15,17 +15,41 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "con
 
 # Hurdle targets per level (the game's level table); a course holds exactly that many jumps.
 HURDLES = [10, 15, 20, 25, 25, 30, 40, 55, 50, 75]
-JUMPS_PER_ROW = 6
-JUMP_SPACING = 16.0
-ROW_SPACING = 24.0
+# Course layout: fences stand in straight lines joined by U-turns, lines alternating direction.
+# Per level: fences per line, the distance between fences in a line, and the fence height. The
+# horse canters 10 units a second at full stick, so a 14-unit distance gives 1.4 s from fence to
+# fence: room to land, for the jump button to come back (the "Jump" clip plus half a second) and
+# for the next take-off window. The heights follow the level's jump strength, so every fence
+# leaves a take-off window of a quarter second or more (see docs/courses.md).
+LINES = {1: (5, 18.0, 1.0), 2: (5, 18.0, 1.1), 3: (5, 18.0, 1.0), 4: (5, 16.0, 1.3),
+         5: (5, 16.0, 1.0), 6: (6, 15.0, 0.9), 7: (8, 14.0, 1.0), 8: (11, 14.0, 1.0),
+         9: (10, 14.0, 1.3), 10: (15, 14.0, 1.1)}
+RUN_IN = 12.0       # straight from the start, or out of a turn, to the first fence of a line
+RUN_OUT = 7.0       # landing room after the last fence of a line before the turn
+TURN_RADIUS = 9.0   # the U-turns; lines stand twice this apart
+FINISH_AFTER = 12.0  # from the last fence to the finish line
 STORY = "Jump every hurdle clean, without a single fault, and ride through the finish before the clock runs out!"
+
+
+def compact(value, indent=0, width=200):
+    """JSON text that keeps each value on one line when it fits in `width`, so a course reads as
+    one line per fence."""
+    flat = json.dumps(value, separators=(", ", ": "))
+    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
+        return flat
+    pad = " " * (indent + 1)
+    if isinstance(value, list):
+        items = [pad + compact(v, indent + 1, width) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    items = [pad + json.dumps(k) + ": " + compact(v, indent + 1, width) for k, v in value.items()]
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
 def write(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
-        json.dump(data, f, indent=1)
+        f.write(compact(data))
         f.write("\n")
 
 
@@ -58,21 +82,41 @@ def zone(name, tag, pos, size, center):
             "components": [{"type": "TriggerZone", "fields": {"size": list(size), "center": list(center)}}]}
 
 
-def jump(name, pos, heading, colors):
-    """A show jump: two wings, two poles, a fault zone at the poles and the hurdle zone above them.
+def fence_part(height):
+    """A show jump, written once per height as a part file: two wings with a red flag on the
+    rider's right and a white one on the left, two poles, a number board, a fault zone at the
+    poles and the hurdle zone above them. Instances set the pole colours and the number.
 
     Riding through knocks the poles (a fault); a jump that lifts the horse clear of the top pole
     enters the hurdle zone above it and misses the fault zone."""
+    h = height
+    wing = h + 0.6
+    top = shape("PoleTop", "box", [0.85, 0.15, 0.12, 1], (0, h, 0), (4.6, 0.14, 0.14))
+    low = shape("PoleLow", "box", [0.95, 0.95, 0.95, 1], (0, h * 0.55, 0), (4.6, 0.14, 0.14))
+    number = {"name": "Number", "position": [-3.25, 1.0, -0.1], "scale": [0.9, 0.9, 0.06],
+              "components": [visual("box", [0, 0, 0, 0], material="number_1", shadow=False)]}
+    top["id"], low["id"], number["id"] = "top", "low", "number"
+    return {"format": 1, "objects": [
+        shape("WingL", "box", [0.95, 0.95, 0.95, 1], (-2.4, wing / 2, 0), (0.3, wing, 0.3)),
+        shape("WingR", "box", [0.95, 0.95, 0.95, 1], (2.4, wing / 2, 0), (0.3, wing, 0.3)),
+        shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5)),
+        shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5)),
+        top, low,
+        zone("Knock", "Fault", (0, 0, 0), (4.6, h + 0.1, 0.3), (0, (h + 0.1) / 2, 0)),
+        zone("Clear", "Hurdle", (0, 0, 0), (4.6, 3.0, 0.6), (0, h + 3.1, 0)),
+        number]}
+
+
+def fence_part_name(height):
+    return "parts/fence_%03d" % round(height * 100)
+
+
+def jump(name, pos, heading, colors, height=1.0, number=1):
+    """One fence of a course: an instance of the fence part of that height."""
     a, b = colors
-    parts = [
-        shape("WingL", "box", [0.95, 0.95, 0.95, 1], (-2.4, 0.8, 0), (0.3, 1.6, 0.3)),
-        shape("WingR", "box", [0.95, 0.95, 0.95, 1], (2.4, 0.8, 0), (0.3, 1.6, 0.3)),
-        shape("PoleTop", "box", a, (0, 1.0, 0), (4.6, 0.14, 0.14)),
-        shape("PoleLow", "box", b, (0, 0.55, 0), (4.6, 0.14, 0.14)),
-        zone("Knock", "Fault", (0, 0, 0), (4.6, 1.1, 0.3), (0, 0.55, 0)),
-        zone("Clear", "Hurdle", (0, 0, 0), (4.6, 3.0, 0.6), (0, 4.1, 0)),
-    ]
-    return {"name": name, "position": list(pos), "rotation": [0, heading, 0], "children": parts}
+    return {"name": name, "instance": fence_part_name(height), "position": list(pos), "rotation": [0, heading, 0],
+            "overrides": {"@top": {"MeshVisual": {"color": a}}, "@low": {"MeshVisual": {"color": b}},
+                          "@number": {"MeshVisual": {"material": "number_%d" % number}}}}
 
 
 def tree(name, pos, height):
@@ -119,12 +163,16 @@ def ridden_horse(n, jump_height):
     return {"id": hid, "name": "Horse%d" % n, "active": False, "components": [
         {"type": "CapsuleBody", "enabled": False, "fields": {"height": 2.2, "radius": 0.6, "center": [0, 1.1, 0],
                                                                "skinWidth": 0.02, "stepOffset": 0.3, "slopeLimit": 45}},
-        {"type": "CapsuleMotor", "fields": {"gravity": 10, "jumpEnabled": True, "baseHeight": 0.6, "extraHeight": 0.4}},
+        {"type": "CapsuleMotor", "fields": {"gravity": 10, "jumpEnabled": True, "baseHeight": 1.9, "extraHeight": 0.4}},
         {"type": "CharacterMovement", "fields": {"Player": "@" + hid, "walkSpeed": 10, "gravity": 20, "rotSpeed": 70}},
         {"type": "Jump", "fields": {"JumpHeight": jump_height, "Gravity": 20}},
         {"type": "ClipPlayer", "fields": {"clips": "horse", "autoPlay": "IdleA"}},
-        {"type": "PlayerManager"}],
+        {"type": "PlayerManager"},
+        {"type": "CourseGuide", "fields": {"Beacon": "@beacon", "Arrow": "@arrow%d" % n}}],
         "children": [{"name": "Pivot", "tag": "Pivot", "position": [0, 2.2, 0]},
+                     {"id": "arrow%d" % n, "name": "GuideArrow", "children": [
+                         shape("Shape", "cone", [1.0, 0.84, 0.1, 0.9], (0, 0, 0.3), (1.1, 1.7, 0.08), rot=(90, 0, 0),
+                               static=False, shadow=False)]},
                      {"name": "Shadow", "components": [visual("sphere", [0, 0, 0, 0], static=False, shadow=True)],
                       "scale": [0.01, 0.01, 0.01], "position": [0, 1.2, 0]},
                      horse_rig(coat, mane)]}
@@ -219,7 +267,7 @@ def canvas(children):
 # ---- scenes ----------------------------------------------------------------------------------
 
 def backdrop_jumps():
-    return [jump("Jump%d" % i, (x, 0, z), h, ([0.85, 0.15, 0.12, 1], [0.95, 0.95, 0.95, 1]))
+    return [jump("Jump%d" % i, (x, 0, z), h, ([0.85, 0.15, 0.12, 1], [0.95, 0.95, 0.95, 1]), number=i + 1)
             for i, (x, z, h) in enumerate([(0, 6, 0), (-9, 20, 25), (10, 26, -30)])] + \
            [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3)) for i, (x, z) in enumerate([(-18, 30), (16, 40), (-4, 48), (25, 18), (-26, 12)])]
 
@@ -286,27 +334,51 @@ def level_selection():
             loading()])]}
 
 
-def course(level):
-    """Jumps in rows along z, the rows linked by turns, the finish after the last jump."""
+def course_line_up(level):
+    """Where each fence of a level stands, and the start and the finish: lines along +z and -z,
+    each line a U-turn to the side of the last (right, then left, ...), so the course snakes
+    across the arena. Returns (fences as (x, z, heading)), start (x, z, heading), finish."""
     n = HURDLES[level - 1]
+    per_line, spacing, _ = LINES[level]
+    fences = []
+    x, z, direction = 0.0, 0.0, 1.0
+    line = 0
+    while len(fences) < n:
+        count = min(per_line, n - len(fences))
+        for k in range(count):
+            fences.append((x, z + direction * (RUN_IN + k * spacing), 0 if direction > 0 else 180))
+        z += direction * (RUN_IN + (count - 1) * spacing + RUN_OUT)
+        x += 2 * TURN_RADIUS
+        direction = -direction
+        line += 1
+    lx, lz, lh = fences[-1]
+    ahead = 1.0 if lh == 0 else -1.0
+    finish = (lx, lz + ahead * FINISH_AFTER, lh)
+    return fences, (0.0, 0.0, 0), finish
+
+
+def course(level):
+    """The level's fences, numbered in the order they are ridden, and the finish line."""
+    _, _, height = LINES[level]
     palette = [([0.85, 0.15, 0.12, 1], [0.95, 0.95, 0.95, 1]), ([0.1, 0.3, 0.8, 1], [0.95, 0.95, 0.95, 1]),
                ([0.95, 0.75, 0.1, 1], [0.15, 0.5, 0.2, 1]), ([0.95, 0.95, 0.95, 1], [0.9, 0.4, 0.1, 1])]
-    jumps = []
-    for i in range(n):
-        row, k = divmod(i, JUMPS_PER_ROW)
-        forward = row % 2 == 0
-        z = (k + 1) * JUMP_SPACING if forward else (JUMPS_PER_ROW - k) * JUMP_SPACING
-        jumps.append(jump("Jump%d" % (i + 1), (row * ROW_SPACING, 0, z), 0 if forward else 180, palette[(i + level) % 4]))
-    rows = (n + JUMPS_PER_ROW - 1) // JUMPS_PER_ROW
-    last_forward = (rows - 1) % 2 == 0
-    finish_z = (JUMPS_PER_ROW + 1) * JUMP_SPACING if last_forward else 0.0
-    finish_x = (rows - 1) * ROW_SPACING
-    finish = {"name": "Finish", "position": [finish_x, 0, finish_z], "children": [
-        shape("FlagL", "box", [0.1, 0.6, 0.15, 1], (-3.2, 1.5, 0), (0.2, 3.0, 0.2)),
-        shape("FlagR", "box", [0.1, 0.6, 0.15, 1], (3.2, 1.5, 0), (0.2, 3.0, 0.2)),
-        shape("Banner", "box", [0.95, 0.95, 0.95, 1], (0, 3.1, 0), (6.6, 0.5, 0.1)),
+    fences, _, (fx, fz, fh) = course_line_up(level)
+    jumps = [jump("Jump%d" % (i + 1), (x, 0, z), h, palette[(i + level) % 4], height, i + 1)
+             for i, (x, z, h) in enumerate(fences)]
+    finish = {"name": "Finish", "position": [fx, 0, fz], "rotation": [0, fh, 0], "children": [
+        shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-3.2, 1.5, 0), (0.2, 3.0, 0.2)),
+        shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (3.2, 1.5, 0), (0.2, 3.0, 0.2)),
+        shape("Banner", "box", [0.1, 0.45, 0.2, 1], (0, 3.1, 0), (6.6, 0.5, 0.1)),
         zone("Line", "CompleteCheck", (0, 0, 0), (6.4, 4, 0.6), (0, 2, 0))]}
     return {"id": "course%d" % level, "name": "Course%d" % level, "active": False, "children": jumps + [finish]}
+
+
+def guide_beacon():
+    """What marks the next fence: a gold marker floating over its number board and a take-off strip on the ground
+    before it, where a jump pressed at full stick clears the poles."""
+    return {"id": "beacon", "name": "NextFence", "children": [
+        shape("Marker", "cone", [1.0, 0.84, 0.1, 1], (-3.25, 2.9, -0.1), (0.9, 1.2, 0.9), rot=(180, 0, 0), static=False, shadow=False),
+        shape("TakeOff", "box", [1.0, 0.9, 0.35, 0.55], (0, 0.02, -3.9), (4.2, 0.02, 2.3), static=False, shadow=False)]}
 
 
 def play():
@@ -321,9 +393,14 @@ def play():
         "MountainSkyboxMaterial": "mountain", "EnvironmentGameObjects": ["@field", "@mountains"]}
     ms_fields = {"PauseScreen": "@pausePanel", "Buttons": "@buttons", "ObjFail": "@failPanel", "ObjSuccess": "@winPanel",
                  "Objective": "@objective", "TimeText": "@time"}
-    starts = [{"id": "start%d" % n, "name": "Start%d" % n, "position": [0, 0, 0], "rotation": [0, 0, 0]} for n in range(1, 11)]
+    starts = []
+    for n in range(1, 11):
+        _, (sx, sz, sh), _ = course_line_up(n)
+        starts.append({"id": "start%d" % n, "name": "Start%d" % n, "position": [sx, 0, sz], "rotation": [0, sh, 0]})
+    # Trees stand around the arena, clear of every course (lines run from x 0 to 72, z 0 to 215).
     trees = [tree("Tree%d" % i, (x, 0, z), 5 + i % 4) for i, (x, z) in enumerate(
-        [(-20, 10), (-22, 60), (-18, 110), (150, 20), (160, 90), (-30, 150), (60, 170), (120, 160), (200, 60), (-40, 40)])]
+        [(-22, 10), (-26, 60), (-20, 110), (-28, 170), (-24, 225), (100, 20), (106, 90), (98, 150),
+         (104, 215), (40, -28), (-5, -32), (80, -30), (30, 250), (70, 246)])]
     peaks = [mountain("Peak%d" % i, (x, 0, z), s) for i, (x, z, s) in enumerate(
         [(-160, 320, 120), (60, 380, 160), (260, 300, 110), (-320, 120, 140), (420, 140, 130)])]
 
@@ -344,6 +421,7 @@ def play():
         ground(1600), light(), screenshot(), ridden_horse(1, 7.5), ridden_horse(2, 7.0),
         {"name": "Courses", "children": [course(n) for n in range(1, 11)]},
         {"name": "StartMarkers", "children": starts},
+        guide_beacon(),
         {"id": "field", "name": "Field", "active": False, "children": trees},
         {"id": "mountains", "name": "Mountains", "active": False, "children": peaks},
         {"name": "Sounds", "children": [
@@ -381,9 +459,38 @@ def play():
             loading()])]}
 
 
+# A 3 x 5 pixel font for the fence numbers, one string of rows per digit.
+DIGITS = {"0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
+          "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001010010010",
+          "8": "111101111101111", "9": "111101111001111"}
+
+
+def number_board(n):
+    """A number board's picture: dark digits on white in a blue frame, 48 x 48 pixels."""
+    text = str(n)
+    scale, gap = 4, 3
+    width = len(text) * 3 * scale + (len(text) - 1) * gap
+    left, top = (48 - width) // 2, (48 - 5 * scale) // 2
+
+    def pixel(x, y):
+        if x < 3 or y < 3 or x >= 45 or y >= 45:
+            return (30, 60, 150, 255)
+        for i, ch in enumerate(text):
+            cx = x - left - i * (3 * scale + gap)
+            cy = y - top
+            if 0 <= cx < 3 * scale and 0 <= cy < 5 * scale and DIGITS[ch][(cy // scale) * 3 + cx // scale] == "1":
+                return (20, 20, 30, 255)
+        return (250, 250, 245, 255)
+    return pixel
+
+
 def materials():
     write("materials/solid.json", {"baseColour": [1, 1, 1, 1], "lit": True})
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
+    # One number board per fence of the longest course.
+    for n in range(1, max(HURDLES) + 1):
+        png("materials/number_%d.png" % n, 48, 48, number_board(n))
+        write("materials/number_%d.json" % n, {"baseColour": [1, 1, 1, 1], "texture": "number_%d.png" % n, "lit": True})
 
 
 def pictures():
@@ -400,6 +507,8 @@ def pictures():
 def main():
     materials()
     pictures()
+    for height in sorted({h for _, _, h in LINES.values()} | {1.0}):
+        write("scenes/%s.json" % fence_part_name(height), fence_part(height))
     write("scenes/main_menu.json", main_menu())
     write("scenes/animal_selection.json", animal_selection())
     write("scenes/level_selection.json", level_selection())

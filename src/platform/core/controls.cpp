@@ -23,7 +23,8 @@ bool Controls::hasStick(std::string_view name) const {
 StickAxes Controls::stick(std::string_view name) const {
     auto it = sticks_.find(name);
     if (it == sticks_.end() || it->second.registrations == 0) {
-        if (warned_.emplace(name).second && warn) {
+        const bool hidden = it != sticks_.end() && it->second.registeredInScene;
+        if (!hidden && warned_.emplace(name).second && warn) {
             warn("no on-screen stick is registered as \"" + std::string(name) + "\"; it reads 0");
         }
         return {};
@@ -57,6 +58,7 @@ void Controls::keyUp(std::string_view key) {
 void Controls::registerStick(std::string_view name) {
     auto& s = sticks_[std::string(name)];
     ++s.registrations;
+    s.registeredInScene = true;
 }
 
 void Controls::unregisterStick(std::string_view name) {
@@ -83,6 +85,11 @@ void Controls::clearStickOverride(std::string_view name) {
 bool Controls::hasStickOverride(std::string_view name) const {
     auto it = sticks_.find(name);
     return it != sticks_.end() && it->second.overridden;
+}
+
+void Controls::sceneChanged() {
+    for (auto& [name, s] : sticks_)
+        s.registeredInScene = s.registrations > 0;
 }
 
 void Controls::beginFrame() {

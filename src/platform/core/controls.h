@@ -23,9 +23,10 @@ class Controls {
     // One trigger per press: key repeat does not count.
     bool keyWentDown(std::string_view key) const;
     bool keyHeld(std::string_view key) const;
-    // The axes of the stick registered under `name`. An unregistered name reads 0 on both axes and
-    // logs one warning per name for the whole run (a stick hidden with its panel is unregistered
-    // and reads 0 too, without filling the log each time).
+    // The axes of the stick registered under `name`. An unregistered name reads 0 on both axes.
+    // A stick registered at some point in this scene and unregistered since (hidden with its
+    // panel: the briefing, a pause) reads 0 silently; a name no stick of this scene has registered
+    // logs one warning per name for the whole run.
     StickAxes stick(std::string_view name) const;
     bool hasStick(std::string_view name) const;
 
@@ -50,12 +51,16 @@ class Controls {
     // Called by the world at the start of every frame: "went down" edges of the last frame end,
     // taps from the last frame are released.
     void beginFrame();
+    // Called by the world when a scene loads, after the old scene's objects are gone: sticks that
+    // are not registered now were the old scene's, and count as never registered again.
+    void sceneChanged();
 
     std::function<void(const std::string&)> warn;
 
   private:
     struct Stick {
         int registrations = 0;
+        bool registeredInScene = false;  // registered at some point since the scene loaded
         StickAxes value;
         bool overridden = false;
         StickAxes overrideValue;

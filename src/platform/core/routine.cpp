@@ -37,8 +37,10 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
     if (promise.scheduler) {
         const GameClock& clock = promise.scheduler->clock();
         promise.wait.issuedFrame = clock.frame();
-        promise.wait.until = clock.gameTime() + seconds;
+        const bool chained = kind == WaitKind::Seconds && promise.plannedEnd.has_value();
+        promise.wait.until = (chained ? *promise.plannedEnd : clock.gameTime()) + seconds;
     }
+    promise.plannedEnd.reset();  // only the first wait of a run can follow on directly
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -53,9 +55,10 @@ void RoutineScheduler::start(Component* owner, Routine routine) {
     run(*entries_.back());
 }
 
-void RoutineScheduler::run(Entry& entry) {
+void RoutineScheduler::run(Entry& entry, std::optional<double> plannedEnd) {
     if (entry.cancelled || !entry.handle || entry.handle.done()) return;
     entry.handle.promise().wait = {};
+    entry.handle.promise().plannedEnd = plannedEnd;
     entry.running = true;
     ++depth_;
     entry.handle.resume();
@@ -75,6 +78,8 @@ void RoutineScheduler::destroy(Entry& entry) {
 void RoutineScheduler::resumeDue() {
     const std::uint64_t frame = clock_.frame();
     const double now = clock_.gameTime();
+    const std::optional<double> previous = previousPass_;
+    previousPass_ = now;
     // Routines started during this pass are appended and are not due before the next frame.
     const std::size_t count = entries_.size();
     ++depth_;
@@ -83,9 +88,14 @@ void RoutineScheduler::resumeDue() {
         if (e.cancelled || !e.handle) continue;
         const RoutineWait& w = e.handle.promise().wait;
         if (w.issuedFrame >= frame) continue;
-        const bool due = (w.kind == WaitKind::NextFrame) ||
-                         (w.kind == WaitKind::Seconds && now + kTolerance >= w.until);
-        if (due) run(e);
+        if (w.kind == WaitKind::NextFrame) {
+            run(e);
+        } else if (w.kind == WaitKind::Seconds && now + kTolerance >= w.until) {
+            // Over in this frame, not already before it (a wait shorter than a frame, or one
+            // chained to an end long past): only then does the next wait follow on from its end.
+            const bool overJustNow = !previous || *previous + kTolerance < w.until;
+            run(e, overJustNow ? std::optional<double>(w.until) : std::nullopt);
+        }
     }
     --depth_;
     compact();

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cr {
@@ -40,6 +41,10 @@ class Routine {
     struct promise_type {
         RoutineWait wait;
         RoutineScheduler* scheduler = nullptr;
+        // While the routine runs on from a Seconds wait that fell due in this frame: that wait's
+        // planned end. A Seconds wait issued in the same run counts from it, so waits in a row
+        // keep to their plan instead of each losing the rest of the frame it ended in.
+        std::optional<double> plannedEnd;
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -78,7 +83,10 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 // Waits `seconds` of game time (stops while the time scale is 0). Always lasts at least until the
-// next frame.
+// next frame. It counts from now, except when it directly follows the end of another Seconds wait
+// of the same routine (issued in the run that wait's end resumed, in the first frame that wait
+// was over): then it counts from that wait's planned end, so n waits of s seconds end at n * s
+// (to within a frame) rather than a part of a frame later for each.
 inline WaitAwaiter waitSeconds(double seconds) {
     return {WaitKind::Seconds, seconds};
 }
@@ -118,13 +126,18 @@ class RoutineScheduler {
         bool running = false;
         bool cancelled = false;
     };
-    void run(Entry& entry);
+    // `plannedEnd`: the planned end of the Seconds wait this run resumes from, when it fell due
+    // in this frame (see waitSeconds).
+    void run(Entry& entry, std::optional<double> plannedEnd = std::nullopt);
     void destroy(Entry& entry);
     void compact();
 
     const GameClock& clock_;
     std::vector<std::unique_ptr<Entry>> entries_;
     int depth_ = 0;  // nesting of resumes; compaction waits until the outermost returns
+    // Game time of the latest resumeDue pass: a wait whose end was not after it had been over
+    // before this frame.
+    std::optional<double> previousPass_;
 };
 
 }  // namespace cr

@@ -478,6 +478,7 @@ bool World::applySceneLoad(const SceneDef& def) {
         if (e && !e->parent_ && !e->keptAcrossLoads() && !e->destroyPending_) destroy(*e);
     }
     flushDestroyed();
+    controls_.sceneChanged();
     skyMaterial_.clear();
     mainCamera_.reset();
 

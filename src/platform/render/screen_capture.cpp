@@ -1,6 +1,7 @@
 #include "platform/render/screen_capture.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/world.h"
 #include "platform/render/file_bytes.h"
@@ -57,6 +58,12 @@ bool saveScreenFile(World& world, const std::string& path, std::span<const std::
     if (!render::writeFileBytes(path, bytes, &error)) return false;
     world.trace().write("screenshot", {{"path", path}});
     return true;
+}
+
+bool screenFileExists(const std::string& path) {
+    std::error_code ec;
+    // symlink_status: a link counts by itself, whether or not its target exists.
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 }  // namespace cr

@@ -27,5 +27,8 @@ bool readScreen(World& world, int x, int y, int width, int height, render::RgbIm
 // `screenshot` trace event. False with a reason when the file cannot be written.
 bool saveScreenFile(World& world, const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error);
+// True when something already has this name (a file, a folder, even a dangling link), so that a
+// capture can take another name instead of replacing it.
+bool screenFileExists(const std::string& path);
 
 }  // namespace cr

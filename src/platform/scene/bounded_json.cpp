@@ -1,5 +1,6 @@
 #include "platform/scene/bounded_json.h"
 
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -67,7 +68,8 @@ using Json = nlohmann::json;
 // Counts as the parser reads; returning false stops the parse at once.
 class BoundsCheck final : public nlohmann::json_sax<Json> {
   public:
-    explicit BoundsCheck(const SceneLimits& limits) : limits_(limits) {}
+    BoundsCheck(const SceneLimits& limits, std::size_t valuesBefore)
+        : limits_(limits), valuesBefore_(valuesBefore), values_(valuesBefore) {}
 
     bool null() override { return value(); }
     bool boolean(bool) override { return value(); }
@@ -108,6 +110,7 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
     }
 
     const JsonFailure& failure() const { return failure_; }
+    std::size_t values() const { return values_; }
 
   private:
     struct Level {
@@ -119,8 +122,9 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
 
     bool value() {
         if (++values_ > limits_.maxJsonValues) {
-            return fail("more than " + std::to_string(limits_.maxJsonValues) +
-                        " JSON values is beyond the limit");
+            return fail("more than " + std::to_string(limits_.maxJsonValues) + " JSON values" +
+                        (valuesBefore_ > 0 ? " (with the scene's other files)" : "") +
+                        " is beyond the limit");
         }
         if (!levels_.empty() && levels_.back().array &&
             ++levels_.back().count > limits_.maxArrayLength) {
@@ -162,14 +166,15 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
 
     const SceneLimits& limits_;
     std::vector<Level> levels_;
-    std::size_t values_ = 0;
+    std::size_t valuesBefore_;
+    std::size_t values_;
     JsonFailure failure_;
 };
 
 }  // namespace
 
 bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& out,
-                      JsonFailure& failure) {
+                      JsonFailure& failure, std::size_t* valueCount) {
     if (text.size() > limits.maxFileBytes) {
         failure = {"", "the file is " + std::to_string(text.size()) +
                            " bytes, beyond the limit of " + std::to_string(limits.maxFileBytes)};
@@ -179,16 +184,48 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
         failure = {"", "the file is empty"};
         return false;
     }
-    BoundsCheck check(limits);
+    BoundsCheck check(limits, valueCount ? *valueCount : 0);
     if (!Json::sax_parse(text, &check)) {
         failure = check.failure();
         return false;
     }
+    if (valueCount) *valueCount = check.values();
     // Within bounds and well formed: build the document (no exceptions, so a surprise reads as
     // a failure rather than a throw).
     out = Json::parse(text, nullptr, false);
     if (out.is_discarded()) {
         failure = {"", "bad JSON"};
+        return false;
+    }
+    return true;
+}
+
+bool readBoundedFile(const std::filesystem::path& path, const std::string& what,
+                     std::size_t maxBytes, std::string& text, std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot read " + what + ": " + path.string() + " does not exist";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "cannot read " + what + ": " + path.string() + " is not a regular file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = "cannot read " + what + ": " + ec.message();
+        return false;
+    }
+    if (size > maxBytes) {
+        error = "the file is " + std::to_string(size) + " bytes, beyond the limit of " +
+                std::to_string(maxBytes);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    text.assign(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        error = "cannot read " + what + ": reading " + path.string() + " failed";
         return false;
     }
     return true;

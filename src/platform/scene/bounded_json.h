@@ -3,6 +3,7 @@
 // object, total value count. A first pass only counts (it builds nothing), so a file beyond the
 // limits is refused before any large structure is allocated. Duplicate keys in one JSON object
 // are refused too: the last one would silently win otherwise.
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -16,9 +17,15 @@ struct JsonFailure {
     std::string message;  // syntax errors name the line and column
 };
 
-// True with `out` filled, or false with `failure` filled.
+// True with `out` filled, or false with `failure` filled. With `valueCount` the value limit is
+// shared by several files: it holds the values of the files read before and gains this file's.
 bool parseBoundedJson(std::string_view text, const SceneLimits& limits, nlohmann::json& out,
-                      JsonFailure& failure);
+                      JsonFailure& failure, std::size_t* valueCount = nullptr);
+
+// Reads a whole regular file of at most `maxBytes`. False with a message naming `what` ("the
+// scene") or the size limit.
+bool readBoundedFile(const std::filesystem::path& path, const std::string& what,
+                     std::size_t maxBytes, std::string& text, std::string& error);
 
 // `text` with every byte that is not part of a well-formed UTF-8 sequence replaced by '?', so
 // that it can go into messages, logs and the trace.

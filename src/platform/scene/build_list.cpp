@@ -1,46 +1,18 @@
 #include "platform/scene/build_list.h"
 
-#include <fstream>
 #include <map>
 
 #include "platform/core/asset_ref.h"
 #include "platform/scene/bounded_json.h"
+#include "platform/scene/part_files.h"
 #include "platform/scene/scene_loader.h"
 
 namespace cr {
 
-namespace {
-
-bool readSmallFile(const std::filesystem::path& path, std::size_t limit, std::string& text,
-                   std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "cannot read " + path.string() + ": no such file";
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > limit) {
-        error = ec ? "cannot read " + path.string() + ": " + ec.message()
-                   : "the file is " + std::to_string(size) + " bytes, beyond the limit of " +
-                         std::to_string(limit);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text.assign(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
                    std::vector<SceneError>& errors, const SceneLimits& limits) {
     const std::filesystem::path scenesDir = listFile.parent_path();
-    const std::string folder = scenesDir.filename().generic_string();
-    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const std::string prefix = folderPrefix(scenesDir);
     const std::string file = prefix + listFile.filename().generic_string();
     const std::size_t firstError = errors.size();
     auto fail = [&](std::string pointer, std::string message) {
@@ -49,7 +21,7 @@ bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
 
     std::string text;
     std::string readError;
-    if (!readSmallFile(listFile, limits.maxFileBytes, text, readError)) {
+    if (!readBoundedFile(listFile, "the build list", limits.maxFileBytes, text, readError)) {
         fail("", readError);
         return false;
     }
@@ -117,9 +89,9 @@ bool loadBuildList(const std::filesystem::path& listFile, SceneList& out,
         }
         if (!ok) continue;
         const std::string relative = sceneFile->get<std::string>();
-        defs.push_back(sceneFromFile(name->get<std::string>(),
-                                     static_cast<int>(index->get<std::int64_t>()),
-                                     scenesDir / relative, prefix + relative, limits));
+        defs.push_back(sceneFromFile(
+            name->get<std::string>(), static_cast<int>(index->get<std::int64_t>()),
+            scenesDir / relative, prefix + relative, partsInFolder(scenesDir), limits));
     }
     if (scenes.empty()) fail("/scenes", "the build list names no scenes");
     if (errors.size() != firstError) return false;

@@ -19,6 +19,7 @@ namespace {
 void addErrors(const std::vector<SceneError>& errors, std::vector<ContentProblem>& problems) {
     for (const SceneError& e : errors) {
         std::string message = e.pointer.empty() ? e.message : e.pointer + ": " + e.message;
+        if (!e.via.empty()) message += " (instanced at " + e.via + ")";
         problems.push_back({e.file, e.object, std::move(message)});
     }
 }
@@ -57,11 +58,12 @@ bool checkContent(const std::filesystem::path& contentDir, std::vector<ContentPr
         addErrors(errors, problems);
         return false;
     }
+    const PartReader parts = partsInFolder((contentDir / kBuildListFile).parent_path());
     for (const SceneDef& def : list.scenes()) {
         const std::filesystem::path path(def.file);
         const std::string file = path.lexically_relative(contentDir).generic_string();
         errors.clear();
-        SceneBuilder builder = prepareSceneFile(path, file, errors);
+        SceneBuilder builder = prepareSceneFile(path, file, errors, {}, parts);
         if (!builder) {
             addErrors(errors, problems);
             continue;

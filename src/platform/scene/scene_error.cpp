@@ -7,6 +7,7 @@ std::string SceneError::toString() const {
     if (!pointer.empty()) out += ": " + pointer;
     if (!object.empty()) out += " (object \"" + object + "\")";
     out += ": " + message;
+    if (!via.empty()) out += " (instanced at " + via + ")";
     return out;
 }
 

@@ -10,8 +10,12 @@ struct SceneError {
     std::string pointer;  // JSON path inside the file, e.g. "/objects/2/components/0/fields/speed"
     std::string object;   // the object's path, e.g. "Arena/Gate" (empty when not about an object)
     std::string message;
+    // For an error inside an instanced part: where the instance was made, e.g.
+    // "scenes/play.json: /objects/4" (nested instances go on: ", instanced at ...").
+    std::string via = {};
 
-    // "scenes/arena.json: /objects/2/fields/speed (object "Arena/Gate"): expected a number"
+    // "scenes/arena.json: /objects/2/fields/speed (object "Arena/Gate"): expected a number", and
+    // for a part " (instanced at scenes/play.json: /objects/4)" after it.
     std::string toString() const;
 };
 

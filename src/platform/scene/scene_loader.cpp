@@ -1,71 +1,40 @@
 #include "platform/scene/scene_loader.h"
 
-#include <fstream>
-
 #include "platform/scene/bounded_json.h"
 #include "platform/scene/scene_reader.h"
 
 namespace cr {
 
 SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
-                              std::vector<SceneError>& errors, const SceneLimits& limits) {
-    nlohmann::json document;
-    JsonFailure failure;
-    if (!parseBoundedJson(text, limits, document, failure)) {
-        errors.push_back({file, failure.pointer, "", failure.message});
-        return {};
-    }
-    std::shared_ptr<const ScenePlan> plan =
-        readScenePlan(std::move(document), file, limits, errors);
+                              std::vector<SceneError>& errors, const SceneLimits& limits,
+                              const PartReader& parts) {
+    std::shared_ptr<const ScenePlan> plan = readScenePlan(text, file, limits, parts, errors);
     if (!plan) return {};
     return [plan](World& world) { buildScene(*plan, world); };
 }
 
 SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::string& file,
-                              std::vector<SceneError>& errors, const SceneLimits& limits) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        errors.push_back(
-            {file, "", "", "cannot read the scene: " + path.string() + " does not exist"});
+                              std::vector<SceneError>& errors, const SceneLimits& limits,
+                              const PartReader& parts) {
+    std::string text;
+    std::string error;
+    if (!readBoundedFile(path, "the scene", limits.maxFileBytes, text, error)) {
+        errors.push_back({file, "", "", error});
         return {};
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        errors.push_back(
-            {file, "", "", "cannot read the scene: " + path.string() + " is not a regular file"});
-        return {};
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        errors.push_back({file, "", "", "cannot read the scene: " + ec.message()});
-        return {};
-    }
-    if (size > limits.maxFileBytes) {
-        errors.push_back({file, "", "",
-                          "the file is " + std::to_string(size) + " bytes, beyond the limit of " +
-                              std::to_string(limits.maxFileBytes)});
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        errors.push_back(
-            {file, "", "", "cannot read the scene: reading " + path.string() + " failed"});
-        return {};
-    }
-    return prepareSceneText(text, file, errors, limits);
+    return prepareSceneText(text, file, errors, limits, parts);
 }
 
 SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path path,
-                       std::string file, SceneLimits limits) {
+                       std::string file, PartReader parts, SceneLimits limits) {
     SceneDef def;
     def.name = std::move(name);
     def.buildIndex = buildIndex;
     def.file = path.string();
-    def.prepare = [path = std::move(path), file = std::move(file),
+    def.prepare = [path = std::move(path), file = std::move(file), parts = std::move(parts),
                    limits](std::string& errorText) -> SceneBuilder {
         std::vector<SceneError> errors;
-        SceneBuilder builder = prepareSceneFile(path, file, errors, limits);
+        SceneBuilder builder = prepareSceneFile(path, file, errors, limits, parts);
         errorText += joinErrors(errors);
         return builder;
     };
@@ -73,15 +42,15 @@ SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path p
 }
 
 SceneDef sceneFromText(std::string name, int buildIndex, std::string text, std::string file,
-                       SceneLimits limits) {
+                       PartReader parts, SceneLimits limits) {
     SceneDef def;
     def.name = std::move(name);
     def.buildIndex = buildIndex;
     def.file = file;
-    def.prepare = [text = std::move(text), file = std::move(file),
+    def.prepare = [text = std::move(text), file = std::move(file), parts = std::move(parts),
                    limits](std::string& errorText) -> SceneBuilder {
         std::vector<SceneError> errors;
-        SceneBuilder builder = prepareSceneText(text, file, errors, limits);
+        SceneBuilder builder = prepareSceneText(text, file, errors, limits, parts);
         errorText += joinErrors(errors);
         return builder;
     };

@@ -1,8 +1,9 @@
 #pragma once
 // Scene files: reading, checking and building. A scene file is JSON data (see
 // docs/scene-format.md); `prepare...` reads and checks all of it - structure, component types,
-// fields, references, bindings, assets, limits - and only then returns a builder, so a broken
-// scene is refused with every error it holds before anything of it is created.
+// fields, references, bindings, assets, limits, and every part file it instances - and only then
+// returns a builder, so a broken scene is refused with every error it holds before anything of
+// it is created.
 //
 // The builder is run by World's scene load (while the world is building, so the new objects
 // wake together once the scene is complete). It creates the whole object tree with its
@@ -14,27 +15,31 @@
 #include <vector>
 
 #include "platform/core/scene_list.h"
+#include "platform/scene/part_files.h"
 #include "platform/scene/scene_error.h"
 #include "platform/scene/scene_limits.h"
 
 namespace cr {
 
-// Checks scene text. `file` names it in the messages. Returns an empty builder and appends to
-// `errors` when anything is wrong.
+// Checks scene text. `file` names it in the messages; `parts` finds the part files it instances
+// (without it, an instance is an error). Returns an empty builder and appends to `errors` when
+// anything is wrong.
 SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
-                              std::vector<SceneError>& errors, const SceneLimits& limits = {});
+                              std::vector<SceneError>& errors, const SceneLimits& limits = {},
+                              const PartReader& parts = {});
 
 // Reads `path` (refusing a file beyond the size limit) and checks it.
 SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::string& file,
-                              std::vector<SceneError>& errors, const SceneLimits& limits = {});
+                              std::vector<SceneError>& errors, const SceneLimits& limits = {},
+                              const PartReader& parts = {});
 
-// A build-list entry that reads `path` each time the scene is prepared, so a file edited or
-// broken on disk is caught when the scene is loaded.
+// A build-list entry that reads `path` (and its parts) each time the scene is prepared, so a
+// file edited or broken on disk is caught when the scene is loaded.
 SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path path,
-                       std::string file, SceneLimits limits = {});
+                       std::string file, PartReader parts = {}, SceneLimits limits = {});
 
 // A build-list entry for scene text held in memory (tests, tools); `file` names it in messages.
 SceneDef sceneFromText(std::string name, int buildIndex, std::string text, std::string file,
-                       SceneLimits limits = {});
+                       PartReader parts = {}, SceneLimits limits = {});
 
 }  // namespace cr

@@ -5,42 +5,83 @@
 
 namespace cr {
 
-int PlanContext::resolve(const std::string& ref, std::string& error) const {
+namespace {
+
+// Splits "a/b/c" into its parts (empty parts kept, so they name nothing).
+std::vector<std::string_view> splitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = path.find('/', start);
+        parts.push_back(path.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+int resolvePath(const ScenePlan& plan, int scope, std::string_view ref, std::string& error) {
+    const ScopePlan& s = plan.scopes[static_cast<std::size_t>(scope)];
+    auto it = s.paths.find(ref.substr(2));
+    if (it == s.paths.end()) {
+        error = "\"" + std::string(ref) + "\" names no object of this file";
+        return -1;
+    }
+    if (it->second.size() > 1) {
+        error = "\"" + std::string(ref) + "\" is ambiguous: " + std::to_string(it->second.size()) +
+                " objects have that path (give the one you mean an \"id\")";
+        return -1;
+    }
+    return it->second.front();
+}
+
+int resolveIds(const ScenePlan& plan, int scope, std::string_view ref, std::string& error) {
+    int index = -1;
+    std::string walked;  // the ids resolved so far, for messages
+    for (std::string_view id : splitPath(ref.substr(1))) {
+        if (index >= 0) {
+            const ObjectPlan& o = plan.objects[static_cast<std::size_t>(index)];
+            if (o.instance < 0) {
+                error = "\"" + std::string(ref) + "\": \"@" + walked + "\" (object \"" + o.path +
+                        "\") instances no part";
+                return -1;
+            }
+            scope = o.instance;
+        }
+        const ScopePlan& s = plan.scopes[static_cast<std::size_t>(scope)];
+        auto it = s.ids.find(id);
+        if (it == s.ids.end()) {
+            error = "\"" + std::string(ref) + "\" names no object of " +
+                    (index < 0 ? std::string("this file")
+                               : "the instance \"@" + walked + "\" (" + s.file + ")") +
+                    " (no id \"" + std::string(id) + "\")";
+            return -1;
+        }
+        index = it->second;
+        walked += (walked.empty() ? "" : "/") + std::string(id);
+    }
+    return index;
+}
+
+}  // namespace
+
+int resolveReference(const ScenePlan& plan, int scope, std::string_view ref, std::string& error) {
     if (ref.size() < 2 || ref[0] != '@') {
-        error = "a reference is \"@id\" or \"@/Root/Child\", not \"" + ref + "\"";
+        error = "a reference is \"@id\" or \"@/Root/Child\", not \"" + std::string(ref) + "\"";
         return -1;
     }
-    if (ref[1] == '/') {
-        const std::string_view path = std::string_view(ref).substr(2);
-        auto it = plan_.paths.find(path);
-        if (it == plan_.paths.end()) {
-            error = "\"" + ref + "\" names no object of this file";
-            return -1;
-        }
-        if (it->second.size() > 1) {
-            error = "\"" + ref + "\" is ambiguous: " + std::to_string(it->second.size()) +
-                    " objects have that path (give the one you mean an \"id\")";
-            return -1;
-        }
-        return it->second.front();
-    }
-    auto it = plan_.ids.find(std::string_view(ref).substr(1));
-    if (it == plan_.ids.end()) {
-        error = "\"" + ref + "\" names no object of this file (no such id)";
-        return -1;
-    }
-    return it->second;
+    return ref[1] == '/' ? resolvePath(plan, scope, ref, error)
+                         : resolveIds(plan, scope, ref, error);
 }
 
 bool PlanContext::entity(const std::string& ref, Entity** out, std::string& error) {
-    const int index = resolve(ref, error);
+    const int index = resolveReference(plan_, scope_, ref, error);
     if (index < 0) return false;
     if (out) *out = entities_ ? (*entities_)[static_cast<std::size_t>(index)] : nullptr;
     return true;
 }
 
 bool PlanContext::hasComponent(const std::string& ref, std::type_index type, std::string& error) {
-    const int index = resolve(ref, error);
+    const int index = resolveReference(plan_, scope_, ref, error);
     if (index < 0) return false;
     const ObjectPlan& target = plan_.objects[static_cast<std::size_t>(index)];
     for (const ComponentPlan& c : target.components) {
@@ -84,18 +125,19 @@ void buildScene(const ScenePlan& plan, World& world) {
 
     // Pass 2: the fields. The plan was checked, so a failure here is a bug in a field codec
     // (validation and applying disagree); it is logged rather than left silent.
-    PlanContext ctx(plan, &entities);
     for (std::size_t i = 0; i < plan.objects.size(); ++i) {
         const ObjectPlan& o = plan.objects[i];
         for (std::size_t j = 0; j < o.components.size(); ++j) {
             const ComponentPlan& c = o.components[j];
-            if (!c.fields) continue;
-            for (const auto& [key, value] : c.fields->items()) {
-                const FieldDecl* decl = c.type->field(key);
-                std::string error;
-                if (decl && decl->read(components[i][j], value, ctx, error)) continue;
-                world.log("error: " + o.path + ": " + c.type->name + "." + key +
-                          " could not be applied: " + error);
+            for (const FieldSet& set : c.fieldSets) {
+                PlanContext ctx(plan, set.scope, &entities);
+                for (const auto& [key, value] : set.fields->items()) {
+                    const FieldDecl* decl = c.type->field(key);
+                    std::string error;
+                    if (decl && decl->read(components[i][j], value, ctx, error)) continue;
+                    world.log("error: " + o.path + ": " + c.type->name + "." + key +
+                              " could not be applied: " + error);
+                }
             }
         }
     }

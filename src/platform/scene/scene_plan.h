@@ -1,7 +1,7 @@
 #pragma once
-// A checked scene: every object of the file in tree order with its transform and components,
-// and the field values still as JSON. The reader makes it only from a file without errors; the
-// builder turns it into objects.
+// A checked scene: every object of the file and of the parts it instances, in tree order, with
+// its transform and components, and the field values still as JSON. The reader makes it only from
+// files without errors; the builder turns it into objects.
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <map>
@@ -18,15 +18,25 @@ namespace cr {
 
 class World;
 
+// Field values for one component from one place: the component entry itself, or an instance's
+// "overrides" in the file that instances the part.
+struct FieldSet {
+    const nlohmann::json* fields = nullptr;  // a JSON object inside one of the plan's documents
+    std::string pointer;                     // JSON path of that object
+    int scope = 0;                           // the file placement its references resolve in
+};
+
 struct ComponentPlan {
     const ComponentType* type = nullptr;
     bool enabled = true;
-    const nlohmann::json* fields = nullptr;  // a JSON object inside the plan's document, or null
-    std::string pointer;                     // JSON path of the component entry
+    // Applied in order, so an instance's overrides (outermost last) win over the part's values.
+    std::vector<FieldSet> fieldSets;
+    std::string pointer;  // JSON path of the component entry
 };
 
 struct ObjectPlan {
-    int parent = -1;  // index in ScenePlan::objects, -1 for a root
+    int parent = -1;    // index in ScenePlan::objects, -1 for a root
+    int instance = -1;  // for an object that instances a part: that instance's scope
     std::string name;
     std::string tag = "Untagged";
     bool active = true;
@@ -39,31 +49,46 @@ struct ObjectPlan {
     std::vector<ComponentPlan> components;
 };
 
+// One file as placed once: the scene itself (scope 0) or one instance of a part. Ids and
+// "@/path" references are local to it, so every instance of a part has ids of its own.
+struct ScopePlan {
+    std::string file;  // as messages name it, e.g. "scenes/parts/fence.json"
+    // Where the instance was made, e.g. "scenes/play.json: /objects/3"; empty for the scene.
+    std::string via;
+    std::map<std::string, int, std::less<>> ids;
+    // Paths from the file's roots, through the instances inside it too.
+    std::map<std::string, std::vector<int>, std::less<>> paths;
+    std::size_t pathStart = 0;  // where such a path begins in an object's full path
+};
+
 struct ScenePlan {
     nlohmann::json document;
-    std::vector<ObjectPlan> objects;  // parents before their children
-    std::map<std::string, int, std::less<>> ids;
-    std::map<std::string, std::vector<int>, std::less<>> paths;
+    std::map<std::string, nlohmann::json, std::less<>> parts;  // part name -> its document
+    std::vector<ObjectPlan> objects;                           // parents before their children
+    std::vector<ScopePlan> scopes;
     SceneLimits limits;
 };
 
-// Resolves references within one plan. Without `entities` it only validates; with them (one per
-// plan object, once created) it hands out the objects.
+// The plan index that `ref` names within `scope`, or -1 with a message. References:
+// "@id", "@id/id/..." (an id inside the instance that the object of the first id makes, and so
+// on) and "@/Root/Child" (names from the scope's roots, through instances too).
+int resolveReference(const ScenePlan& plan, int scope, std::string_view ref, std::string& error);
+
+// Resolves references of one scope of a plan. Without `entities` it only validates; with them
+// (one per plan object, once created) it hands out the objects.
 class PlanContext final : public FieldContext {
   public:
-    PlanContext(const ScenePlan& plan, const std::vector<Entity*>* entities)
-        : plan_(plan), entities_(entities) {}
+    PlanContext(const ScenePlan& plan, int scope, const std::vector<Entity*>* entities)
+        : plan_(plan), scope_(scope), entities_(entities) {}
 
     bool entity(const std::string& ref, Entity** out, std::string& error) override;
     bool hasComponent(const std::string& ref, std::type_index type, std::string& error) override;
     bool asset(std::string_view kind, const std::string& name, std::string& error) override;
     std::size_t maxArrayLength() const override { return plan_.limits.maxArrayLength; }
 
-    // The plan index that `ref` ("@id" or "@/Root/Child") names, or -1 with a message.
-    int resolve(const std::string& ref, std::string& error) const;
-
   private:
     const ScenePlan& plan_;
+    int scope_;
     const std::vector<Entity*>* entities_;
 };
 

@@ -1,7 +1,10 @@
 #include "platform/scene/scene_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
+#include "platform/core/asset_ref.h"
 #include "platform/scene/bounded_json.h"
 
 namespace cr {
@@ -59,19 +62,36 @@ std::string fieldNames(const ComponentType& type) {
     return out;
 }
 
+std::string componentNames(const ObjectPlan& o) {
+    if (o.components.empty()) return "it has no components";
+    std::string out = "it has:";
+    for (std::size_t i = 0; i < o.components.size(); ++i)
+        out += (i == 0 ? " " : ", ") + o.components[i].type->name;
+    return out;
+}
+
 class SceneReader {
   public:
-    SceneReader(const std::string& file, const SceneLimits& limits, std::vector<SceneError>& errors)
-        : file_(file), limits_(limits), errors_(errors) {}
+    SceneReader(const std::string& file, const SceneLimits& limits, const PartReader& parts,
+                std::vector<SceneError>& errors)
+        : file_(file), limits_(limits), parts_(parts), errors_(errors) {}
 
-    std::shared_ptr<const ScenePlan> read(Json document) {
+    std::shared_ptr<const ScenePlan> read(std::string_view text) {
         auto plan = std::make_shared<ScenePlan>();
         plan->limits = limits_;
-        plan->document = std::move(document);
+        plan->scopes.push_back({file_, "", {}, {}, 0});
         plan_ = plan.get();
+        JsonFailure failure;
+        if (!parseBoundedJson(text, limits_, plan->document, failure, &values_)) {
+            errors_.push_back({file_, failure.pointer, "", failure.message});
+            return nullptr;
+        }
+        bytes_ = text.size();
+        expandedValues_ = values_;
+        openScopes_.push_back(0);
         // Field errors are reported even when the structure has some too: a file is fixed
         // faster when all of its problems are listed at once.
-        if (readTop(plan->document)) checkFields();
+        if (readTop(plan->document, -1, 0)) checkFields();
         if (errorCount_ > limits_.maxErrors) {
             errors_.push_back(
                 {file_, "", "",
@@ -82,13 +102,38 @@ class SceneReader {
     }
 
   private:
-    void error(const std::string& pointer, const std::string& object, std::string message) {
+    // A part as read once for all its instances; `doc` is null when it could not be read.
+    struct LoadedPart {
+        const Json* doc = nullptr;
+        std::string file;
+        std::size_t values = 0;
+        std::string problem;  // why it could not be read, said at each place that instances it
+    };
+
+    void report(SceneError e) {
+        // A fault inside a part is the same fault in every instance of it: listed once.
+        if (!e.via.empty() &&
+            !reported_.insert(e.file + '\n' + e.pointer + '\n' + e.message).second)
+            return;
         if (++errorCount_ > limits_.maxErrors) return;
-        errors_.push_back({file_, pointer, object, std::move(message)});
+        errors_.push_back(std::move(e));
+    }
+
+    void error(const std::string& pointer, const std::string& object, std::string message) {
+        const ScopePlan& scope = plan_->scopes[static_cast<std::size_t>(scope_)];
+        report({scope.file, pointer, object, std::move(message), scope.via});
+    }
+
+    // "scenes/play.json: /objects/3/instance", and where that file was instanced in turn.
+    std::string placeOf(const std::string& pointer) const {
+        const ScopePlan& scope = plan_->scopes[static_cast<std::size_t>(scope_)];
+        return scope.file + ": " + pointer +
+               (scope.via.empty() ? "" : ", instanced at " + scope.via);
     }
 
     // False when the file is not a scene of the format this game reads at all.
-    bool readTop(const Json& doc) {
+    // `parent` is the object that instances the file (-1 for the scene).
+    bool readTop(const Json& doc, int parent, int depth) {
         if (!doc.is_object()) {
             error("/", "", "a scene file is a JSON object {\"format\": 1, \"objects\": [...]}");
             return false;
@@ -116,7 +161,7 @@ class SceneReader {
             return false;
         }
         for (std::size_t i = 0; i < objects->size(); ++i)
-            readObject((*objects)[i], "/objects/" + std::to_string(i), -1, 0);
+            readObject((*objects)[i], "/objects/" + std::to_string(i), parent, depth);
         return true;
     }
 
@@ -127,7 +172,7 @@ class SceneReader {
             if (!objectLimitReported_) {
                 error(pointer, "",
                       "more than " + std::to_string(limits_.maxObjects) +
-                          " objects is beyond the limit");
+                          " objects (counting every instance's objects) is beyond the limit");
             }
             objectLimitReported_ = true;
             return;
@@ -162,6 +207,8 @@ class SceneReader {
         }
 
         const Json* children = nullptr;
+        const Json* instance = nullptr;
+        const Json* overrides = nullptr;
         bool hasRotation = false;
         bool hasQuaternion = false;
         for (const auto& [key, value] : node.items()) {
@@ -207,6 +254,10 @@ class SceneReader {
                 }
             } else if (key == "components") {
                 readComponents(value, at, o);
+            } else if (key == "instance") {
+                instance = &value;
+            } else if (key == "overrides") {
+                overrides = &value;
             } else if (key == "children") {
                 if (!value.is_array()) {
                     problem = "\"children\" must be an array of objects";
@@ -223,8 +274,15 @@ class SceneReader {
         }
 
         const int index = static_cast<int>(plan_->objects.size());
-        plan_->paths[o.path].push_back(index);
         plan_->objects.push_back(std::move(o));
+        // Its path counts in its own file and in every file that instances that one.
+        for (int open : openScopes_) {
+            ScopePlan& scope = plan_->scopes[static_cast<std::size_t>(open)];
+            const std::string& path = plan_->objects.back().path;
+            scope.paths[path.substr(std::min(scope.pathStart, path.size()))].push_back(index);
+        }
+        if (instance) readInstance(*instance, pointer + "/instance", index, depth);
+        if (overrides) readOverrides(*overrides, pointer + "/overrides", index, instance);
         if (!children || children->empty()) return;
         if (depth + 1 > limits_.maxTreeDepth) {
             error(pointer + "/children", plan_->objects.back().path,
@@ -238,6 +296,154 @@ class SceneReader {
         }
     }
 
+    // The part's root objects become children of the instancing object, in a scope of their own.
+    void readInstance(const Json& value, const std::string& at, int index, int depth) {
+        const std::string path = plan_->objects[static_cast<std::size_t>(index)].path;
+        if (!value.is_string() || !isSafeAssetName(value.get_ref<const std::string&>())) {
+            error(at, path,
+                  "\"instance\" names a part file inside the scenes folder without \".json\", "
+                  "e.g. \"parts/fence\"");
+            return;
+        }
+        if (objectLimitReported_) return;  // nothing more is read once the objects are too many
+        const std::string& name = value.get_ref<const std::string&>();
+        const LoadedPart* part = loadPart(name, at, path);
+        if (!part) return;
+        std::string cycle;
+        bool cycles = false;
+        for (int open : openScopes_) {
+            const std::string& file = plan_->scopes[static_cast<std::size_t>(open)].file;
+            cycle += file + " -> ";
+            cycles = cycles || file == part->file;
+        }
+        if (cycles) {
+            error(at, path, "\"" + name + "\" makes an instance cycle: " + cycle + part->file);
+            return;
+        }
+        if (openScopes_.size() > static_cast<std::size_t>(limits_.maxInstanceDepth)) {
+            error(at, path,
+                  "instances nested deeper than " + std::to_string(limits_.maxInstanceDepth) +
+                      " levels is beyond the limit");
+            return;
+        }
+        if (depth + 1 > limits_.maxTreeDepth) {
+            error(at, path,
+                  "the part's objects would nest deeper than " +
+                      std::to_string(limits_.maxTreeDepth) + " levels, beyond the limit");
+            return;
+        }
+        // Every instance is checked in full, so it costs the part's values again: the work of
+        // reading a scene stays bounded however often a part is instanced.
+        if (expandedValues_ + part->values > limits_.maxJsonValues) {
+            error(at, path,
+                  "instancing \"" + name + "\" (" + std::to_string(part->values) +
+                      " JSON values) takes the scene, counting every instance, beyond the limit "
+                      "of " +
+                      std::to_string(limits_.maxJsonValues) + " JSON values");
+            return;
+        }
+        expandedValues_ += part->values;
+        const int scope = static_cast<int>(plan_->scopes.size());
+        plan_->scopes.push_back({part->file, placeOf(at), {}, {}, path.size() + 1});
+        plan_->objects[static_cast<std::size_t>(index)].instance = scope;
+        const int outer = scope_;
+        scope_ = scope;
+        openScopes_.push_back(scope);
+        readTop(*part->doc, index, depth + 1);
+        openScopes_.pop_back();
+        scope_ = outer;
+    }
+
+    // Reads each part file once, counting it against the scene's byte and value limits.
+    const LoadedPart* loadPart(const std::string& name, const std::string& at,
+                               const std::string& path) {
+        auto [it, added] = partsRead_.try_emplace(name);
+        LoadedPart& part = it->second;
+        if (!added) {
+            if (!part.doc && !part.problem.empty()) error(at, path, part.problem);
+            return part.doc ? &part : nullptr;
+        }
+        PartText text;
+        std::string problem;
+        if (!parts_) {
+            part.problem = "this scene cannot instance parts: it was not read from a scenes folder";
+        } else if (!parts_(name, limits_.maxFileBytes, text, problem)) {
+            part.problem = "part \"" + name + "\": " + problem;
+        } else if (bytes_ + text.text.size() > limits_.maxFileBytes) {
+            part.problem = "part \"" + name + "\" (" + text.file + ", " +
+                           std::to_string(text.text.size()) + " bytes) takes the scene's files " +
+                           "beyond the limit of " + std::to_string(limits_.maxFileBytes) + " bytes";
+        }
+        if (!part.problem.empty()) {
+            error(at, path, part.problem);
+            return nullptr;
+        }
+        part.file = text.file;
+        bytes_ += text.text.size();
+        Json doc;
+        JsonFailure failure;
+        const std::size_t valuesBefore = values_;
+        if (!parseBoundedJson(text.text, limits_, doc, failure, &values_)) {
+            report({part.file, failure.pointer, "", failure.message, placeOf(at)});
+            return nullptr;
+        }
+        part.values = values_ - valuesBefore;
+        part.doc = &plan_->parts.emplace(name, std::move(doc)).first->second;
+        return &part;
+    }
+
+    // {"@ref in the part": {"ComponentType": {"field": value}}}: field values laid over the
+    // part's own. Their references resolve in this file, as everything written here does.
+    void readOverrides(const Json& value, const std::string& at, int index, bool hasInstance) {
+        const std::string path = plan_->objects[static_cast<std::size_t>(index)].path;
+        if (!hasInstance) {
+            error(at, path, "\"overrides\" needs an \"instance\" to apply to");
+            return;
+        }
+        if (!value.is_object()) {
+            error(at, path,
+                  "\"overrides\" is a JSON object {\"@id\": {\"ComponentType\": {\"field\": "
+                  "value}}}");
+            return;
+        }
+        const int scope = plan_->objects[static_cast<std::size_t>(index)].instance;
+        if (scope < 0) return;  // the instance was refused and said why
+        for (const auto& [key, byType] : value.items()) {
+            const std::string keyAt = at + "/" + escapePointerPart(key);
+            std::string problem;
+            const int target = resolveReference(*plan_, scope, key, problem);
+            if (target < 0) {
+                error(keyAt, path,
+                      "no object to override in " +
+                          plan_->scopes[static_cast<std::size_t>(scope)].file + ": " + problem);
+                continue;
+            }
+            ObjectPlan& t = plan_->objects[static_cast<std::size_t>(target)];
+            if (!byType.is_object()) {
+                error(keyAt, t.path,
+                      "an override is a JSON object {\"ComponentType\": {\"field\": value}}");
+                continue;
+            }
+            for (const auto& [typeName, fields] : byType.items()) {
+                const std::string typeAt = keyAt + "/" + escapePointerPart(typeName);
+                const ComponentType* type = ComponentRegistry::global().byName(typeName);
+                auto component =
+                    std::find_if(t.components.begin(), t.components.end(),
+                                 [&](const ComponentPlan& c) { return c.type == type; });
+                if (!type) {
+                    error(typeAt, t.path, "unknown component type \"" + typeName + "\"");
+                } else if (component == t.components.end()) {
+                    error(typeAt, t.path,
+                          "no " + typeName + " component to override (" + componentNames(t) + ")");
+                } else if (!fields.is_object()) {
+                    error(typeAt, t.path, "the fields to override are a JSON object");
+                } else {
+                    component->fieldSets.push_back({&fields, typeAt, scope_});
+                }
+            }
+        }
+    }
+
     void readId(const Json& value, const std::string& at, const std::string& path) {
         if (!value.is_string() || !isValidId(value.get_ref<const std::string&>())) {
             error(at, path,
@@ -247,7 +453,7 @@ class SceneReader {
         }
         const std::string& id = value.get_ref<const std::string&>();
         const int index = static_cast<int>(plan_->objects.size());
-        auto [it, added] = plan_->ids.emplace(id, index);
+        auto [it, added] = plan_->scopes[static_cast<std::size_t>(scope_)].ids.emplace(id, index);
         if (!added) {
             error(at, path,
                   "duplicate id \"" + id + "\" (also used at " +
@@ -296,7 +502,7 @@ class SceneReader {
                         error(keyAt, o.path, "\"fields\" must be a JSON object");
                         ok = false;
                     } else {
-                        c.fields = &value;
+                        c.fieldSets.push_back({&value, keyAt, scope_});
                     }
                 } else {
                     error(keyAt, o.path, "unknown key \"" + key + "\"");
@@ -313,43 +519,56 @@ class SceneReader {
 
     // Runs after every object is known, so references may point forward in the file.
     void checkFields() {
-        PlanContext ctx(*plan_, nullptr);
         for (const ObjectPlan& o : plan_->objects) {
             for (const ComponentPlan& c : o.components) {
-                if (!c.fields) continue;
-                for (const auto& [key, value] : c.fields->items()) {
-                    const std::string at = c.pointer + "/fields/" + escapePointerPart(key);
-                    const FieldDecl* decl = c.type->field(key);
-                    if (!decl) {
-                        error(at, o.path,
-                              c.type->name + " has no field \"" + key + "\" (" +
-                                  fieldNames(*c.type) + ")");
-                        continue;
-                    }
-                    std::string problem;
-                    if (!decl->read(nullptr, value, ctx, problem)) {
-                        error(at, o.path,
-                              c.type->name + "." + key + " (" + decl->typeName + "): " + problem);
-                    }
+                for (const FieldSet& set : c.fieldSets) {
+                    checkFieldSet(o, c, set);
                 }
+            }
+        }
+    }
+
+    void checkFieldSet(const ObjectPlan& o, const ComponentPlan& c, const FieldSet& set) {
+        scope_ = set.scope;
+        PlanContext ctx(*plan_, set.scope, nullptr);
+        for (const auto& [key, value] : set.fields->items()) {
+            const std::string at = set.pointer + "/" + escapePointerPart(key);
+            const FieldDecl* decl = c.type->field(key);
+            if (!decl) {
+                error(at, o.path,
+                      c.type->name + " has no field \"" + key + "\" (" + fieldNames(*c.type) + ")");
+                continue;
+            }
+            std::string problem;
+            if (!decl->read(nullptr, value, ctx, problem)) {
+                error(at, o.path,
+                      c.type->name + "." + key + " (" + decl->typeName + "): " + problem);
             }
         }
     }
 
     const std::string& file_;
     const SceneLimits& limits_;
+    const PartReader& parts_;
     std::vector<SceneError>& errors_;
     ScenePlan* plan_ = nullptr;
+    int scope_ = 0;                // the file placement being read
+    std::vector<int> openScopes_;  // the scene and the instances being read inside it
+    std::map<std::string, LoadedPart, std::less<>> partsRead_;
+    std::size_t bytes_ = 0;           // of every file read
+    std::size_t values_ = 0;          // JSON values of every file read
+    std::size_t expandedValues_ = 0;  // the same with each part counted once per instance
+    std::set<std::string> reported_;
     std::size_t errorCount_ = 0;
     bool objectLimitReported_ = false;
 };
 
 }  // namespace
 
-std::shared_ptr<const ScenePlan> readScenePlan(Json document, const std::string& file,
-                                               const SceneLimits& limits,
+std::shared_ptr<const ScenePlan> readScenePlan(std::string_view text, const std::string& file,
+                                               const SceneLimits& limits, const PartReader& parts,
                                                std::vector<SceneError>& errors) {
-    return SceneReader(file, limits, errors).read(std::move(document));
+    return SceneReader(file, limits, parts, errors).read(text);
 }
 
 }  // namespace cr

@@ -428,6 +428,7 @@ void UiSystem::clickEscapeButton() {
 
 void UiSystem::feedSticks() {
     const double dt = world_.clock().unscaledFrameTime();
+    keyboard_.advance(dt);
     for (const Ref<Component>& ref : widgets_) {
         auto* stick = dynamic_cast<OnScreenStick*>(ref.get());
         if (!stick || !stick->isLive()) continue;
