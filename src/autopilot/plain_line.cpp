@@ -26,6 +26,7 @@ constexpr float kOnLineHeading = 8.0f;
 constexpr float kOnLineOffset = 2.5f;
 // A landing counts as on the line within this offset.
 constexpr float kLandingTolerance = 0.4f;
+constexpr float kShortStraightCost = 0.5f;  // seconds per unit of straight short of the planned
 
 float toRadians(float degrees) {
     return degrees * kPi / 180.0f;
@@ -63,20 +64,19 @@ struct Plan {
     bool found() const { return std::isfinite(seconds); }
 };
 
-// Seconds from a landing on the approach line to the gate, if the landing leaves the straight run
-// every approach keeps; infinity otherwise.
-float secondsFromLanding(const Gate& gate, glm::vec2 landing, float straight,
-                         const Handling& handling) {
-    const float along = alongGate(gate, landing);
-    if (along > -straight || std::abs(acrossGate(gate, landing)) > kLandingTolerance)
+// Seconds from a landing on the approach line to the gate, with the cost of a short straight;
+// infinity for a landing off the line or too close to the gate.
+float secondsFromLanding(const Gate& gate, glm::vec2 landing, const Handling& handling) {
+    const float straight = -alongGate(gate, landing);
+    if (straight < kShortestStraight || std::abs(acrossGate(gate, landing)) > kLandingTolerance)
         return std::numeric_limits<float>::infinity();
-    return -along / straightSpeed(handling);
+    return straight / straightSpeed(handling) +
+           std::max(kPlannedStraight - straight, 0.0f) * kShortStraightCost;
 }
 
 // Turning now with one steady h, of any tightness, straight onto the approach line, turning to
 // the side `onlySign` if it is not 0.
-Plan oneArc(const Pose& pose, const Gate& gate, const Handling& handling, float straight,
-            int onlySign) {
+Plan oneArc(const Pose& pose, const Gate& gate, const Handling& handling, int onlySign) {
     Plan best;
     const float gateHeading = headingOf(gate.direction);
     for (int sign : {1, -1}) {
@@ -100,9 +100,8 @@ Plan oneArc(const Pose& pose, const Gate& gate, const Handling& handling, float 
                     lastH + (h - lastH) * lastOffset / (lastOffset - offset), kTightestTurn);
                 const StickCommand stick{sign * root, kRideForward};
                 const Pose landing = arcEnd(pose, stick, turn, handling);
-                const float seconds =
-                    std::abs(turn) / (handling.turnRate * root) +
-                    secondsFromLanding(gate, landing.position, straight, handling);
+                const float seconds = std::abs(turn) / (handling.turnRate * root) +
+                                      secondsFromLanding(gate, landing.position, handling);
                 if (seconds < best.seconds) best = {seconds, stick};
             }
             lastH = h;
@@ -145,7 +144,7 @@ Roundabout turnStraightTurn(const Pose& pose, const Gate& gate, const Handling& 
                 const glm::vec2 landing = afterFirst.position + straight * straightLength + sweep;
                 const float seconds = (first + std::abs(second)) * turnSeconds +
                                       straightLength / straightSpeed(handling) +
-                                      secondsFromLanding(gate, landing, kPlannedStraight, handling);
+                                      secondsFromLanding(gate, landing, handling);
                 if (seconds >= best.seconds) continue;
                 StickCommand now = firstStick;
                 int sideOfFirst = firstSign;
@@ -206,11 +205,11 @@ StickCommand PlainLine::steer(const Pose& pose, const Gate& gate, const Handling
     }
     if (turning_ != 0) {
         // On the way round onto the line: mend the arc, or hold it steady.
-        const Plan mended = oneArc(pose, gate, handling, kShortestStraight, turning_);
+        const Plan mended = oneArc(pose, gate, handling, turning_);
         if (mended.found()) turnStick_ = mended.now.h;
         return {turnStick_, kRideForward};
     }
-    const Plan arc = oneArc(pose, gate, handling, kPlannedStraight, 0);
+    const Plan arc = oneArc(pose, gate, handling, 0);
     Roundabout roundabout = turnStraightTurn(pose, gate, handling, firstTurn_);
     if (!roundabout.found() && firstTurn_ != 0)
         roundabout = turnStraightTurn(pose, gate, handling, 0);
@@ -222,6 +221,11 @@ StickCommand PlainLine::steer(const Pose& pose, const Gate& gate, const Handling
     }
     if (roundabout.found()) {
         firstTurn_ = roundabout.firstSign;
+        if (firstTurn_ == 0 && roundabout.now.h != 0.0f) {
+            // Its last turn, onto the line, has begun.
+            turning_ = roundabout.now.h > 0.0f ? 1 : -1;
+            turnStick_ = roundabout.now.h;
+        }
         return roundabout.now;
     }
     // Nothing lands on the line from here: head for the gate and mend on the way.

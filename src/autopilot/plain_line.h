@@ -37,11 +37,11 @@ struct StickCommand {
 // Never more than 90 % of the stick, forward or sideways.
 inline constexpr float kRideForward = 0.9f;
 inline constexpr float kTightestTurn = 0.9f;
-// The straight run on the approach line before the poles that a plan keeps. Once a turn onto the
-// line has begun, its landing may come up to kShortestStraight short of the poles before the turn
-// is given up.
+// The straight run on the approach line before the poles. A plan keeps at least the shortest;
+// each unit it falls short of the planned one costs it as much as half a second of riding, so a
+// longer straight wins where it costs little time.
 inline constexpr float kPlannedStraight = 10.0f;
-inline constexpr float kShortestStraight = 3.0f;
+inline constexpr float kShortestStraight = 4.5f;
 
 // Along-track distance from the gate (negative before it) and the offset across it (right of the
 // direction of travel positive).
