@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, the content check, the scene
-# loader fuzzer (bounded) and the ad network tests under ThreadSanitizer.
+# Builds everything with warnings as errors and runs every test, the content check, the install
+# and the Debian package, the game in a real window under Xvfb, the scene loader fuzzer (bounded)
+# and the ad network tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,6 +20,10 @@ if [ -x build/debug/clearround ]; then
   ./build/debug/clearround --check-content
   echo "== headless smoke run"
   ./build/debug/clearround --headless --no-render --frames 10 --trace - >/dev/null
+  echo "== installed game and Debian package"
+  bash scripts/package_test.sh
+  echo "== a real window under Xvfb, real mouse and keys"
+  bash scripts/window_test.sh
 fi
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then

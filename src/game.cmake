@@ -33,9 +33,9 @@ if(CR_HAVE_ALL_AREAS)
   cr_object_library(cr_app
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/content_kinds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/window_settings.cpp
   )
   target_link_libraries(cr_app PUBLIC ${CR_APP_AREAS})
-  target_compile_definitions(cr_app PRIVATE CR_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
 
   # The autopilot rides through the player's inputs; only the app's main and its tests use it.
   cr_object_library(cr_autopilot
@@ -51,4 +51,7 @@ if(CR_HAVE_ALL_AREAS)
   add_executable(clearround ${CMAKE_CURRENT_LIST_DIR}/app/main.cpp)
   target_link_libraries(clearround PRIVATE cr_app cr_game cr_autopilot cr_game_options ${CR_APP_AREAS})
   set_target_properties(clearround PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  # The game finds its content beside itself (content_location.h): in the build tree that is a
+  # link to the repository's content, installed it is <prefix>/share/clearround.
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/content ${PROJECT_BINARY_DIR}/content SYMBOLIC)
 endif()

@@ -24,7 +24,7 @@ TEST(AppFlow, MenuToRideThroughTheScriptedPointer) {
     const auto folder = test::freshFolder("app_flow");
     const auto trace = std::filesystem::path(folder.string() + "-trace.jsonl");
     const int status =
-        cr::runApplication({"--headless", "--no-render", "--script",
+        cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR, "--script",
                             std::string(CR_GAME_SCENES) + "/../scripts/full_flow.txt", "--data-dir",
                             folder.string(), "--trace", trace.string(), "--seed", "3"});
     ASSERT_EQ(status, 0);
@@ -51,9 +51,9 @@ TEST(AppFlow, AClickOnAHiddenButtonFailsTheRun) {
     StaticVariables::restoreInitialValues();
     const auto folder = test::freshFolder("app_fail");
     std::ofstream(folder.string() + ".txt") << "at 0.5 click GoButton\n";  // not in the main menu
-    const int status =
-        cr::runApplication({"--headless", "--no-render", "--script", folder.string() + ".txt",
-                            "--data-dir", folder.string(), "--frames", "120"});
+    const int status = cr::runApplication({"--headless", "--no-render", "--content", CR_CONTENT_DIR,
+                                           "--script", folder.string() + ".txt", "--data-dir",
+                                           folder.string(), "--frames", "120"});
     EXPECT_EQ(status, 1);
     std::filesystem::remove(folder.string() + ".txt");
     std::filesystem::remove_all(folder);
@@ -62,7 +62,9 @@ TEST(AppFlow, AClickOnAHiddenButtonFailsTheRun) {
 TEST(AppFlow, BadArgumentsExitWithTwo) {
     EXPECT_EQ(cr::runApplication({"--frames", "many"}), 2);
     EXPECT_EQ(cr::runApplication({"--ads", "fill=2"}), 2);
-    EXPECT_EQ(cr::runApplication({"--headless", "--script", "/nonexistent/script.txt"}), 2);
+    EXPECT_EQ(cr::runApplication({"--headless", "--content", CR_CONTENT_DIR, "--script",
+                                  "/nonexistent/script.txt"}),
+              2);
 }
 
 }  // namespace

@@ -105,6 +105,25 @@ TEST_F(DisplayTest, MouseButtonsAndMotionInPixels) {
     EXPECT_TRUE(pump(e).empty());
 }
 
+TEST(PointerScale, WindowUnitsBecomeDrawablePixels) {
+    struct Case {
+        glm::ivec2 window, drawable;
+        glm::vec2 scale;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {1280, 720}, {1.0f, 1.0f}},              // an ordinary screen
+        {{1280, 720}, {2560, 1440}, {2.0f, 2.0f}},             // high-DPI: twice the pixels
+        {{1000, 600}, {1500, 900}, {1.5f, 1.5f}},              // a fractional desktop scale
+        {{801, 600}, {1602, 1201}, {2.0f, 1201.0f / 600.0f}},  // rounded sizes: each axis its own
+        {{0, 0}, {0, 0}, {1.0f, 1.0f}},  // a minimised window: no division by zero
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 s = pointerScale(c.window, c.drawable);
+        EXPECT_FLOAT_EQ(s.x, c.scale.x) << c.window.x << "x" << c.window.y;
+        EXPECT_FLOAT_EQ(s.y, c.scale.y) << c.window.x << "x" << c.window.y;
+    }
+}
+
 TEST_F(DisplayTest, FingersCarryTheirIdAndPixelPosition) {
     const std::pair<Uint32, FingerPhase> phases[] = {{SDL_FINGERDOWN, FingerPhase::Down},
                                                      {SDL_FINGERMOTION, FingerPhase::Move},

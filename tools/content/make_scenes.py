@@ -164,7 +164,7 @@ def ridden_horse(n, jump_height):
         {"type": "CapsuleBody", "enabled": False, "fields": {"height": 2.2, "radius": 0.6, "center": [0, 1.1, 0],
                                                                "skinWidth": 0.02, "stepOffset": 0.3, "slopeLimit": 45}},
         {"type": "CapsuleMotor", "fields": {"gravity": 10, "jumpEnabled": True, "baseHeight": 1.9, "extraHeight": 0.4}},
-        {"type": "CharacterMovement", "fields": {"Player": "@" + hid, "walkSpeed": 10, "gravity": 20, "rotSpeed": 70}},
+        {"type": "CharacterMovement", "fields": {"Player": "@" + hid, "walkSpeed": 10, "gravity": 20, "rotSpeed": 120}},
         {"type": "Jump", "fields": {"JumpHeight": jump_height, "Gravity": 20}},
         {"type": "ClipPlayer", "fields": {"clips": "horse", "autoPlay": "IdleA"}},
         {"type": "PlayerManager"},

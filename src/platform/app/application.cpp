@@ -11,9 +11,11 @@
 #include "platform/anim/animation_system.h"
 #include "platform/app/app_options.h"
 #include "platform/app/content_kinds.h"
+#include "platform/app/content_location.h"
 #include "platform/app/device.h"
 #include "platform/app/input_script.h"
 #include "platform/app/script_player.h"
+#include "platform/app/window_settings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/world.h"
@@ -24,10 +26,6 @@
 #include "platform/scene/content_check.h"
 #include "platform/storage/user_folder.h"
 #include "platform/ui/ui_system.h"
-
-#ifndef CR_CONTENT_DIR
-#define CR_CONTENT_DIR "content"
-#endif
 
 namespace cr {
 
@@ -57,7 +55,7 @@ class EventPump : public WorldSystem {
         }
         if (const auto* key = std::get_if<render::KeyEvent>(&event)) {
             if (key->down && !key->repeat && key->key == "f11") {
-                display_.setFullscreen(!display_.isFullscreen());
+                toggleFullscreen(world.prefs(), display_);
                 return;
             }
             if (key->down && !key->repeat) world.controls().keyDown(key->key);
@@ -71,9 +69,10 @@ class EventPump : public WorldSystem {
     UiSystem* ui_;
 };
 
-std::filesystem::path resolveContentFolder(const AppOptions& options) {
-    if (!options.contentDir.empty()) return options.contentDir;
-    return CR_CONTENT_DIR;
+bool releasesHeldInput(const render::InputEvent& event) {
+    if (const auto* key = std::get_if<render::KeyEvent>(&event)) return !key->down;
+    if (const auto* pad = std::get_if<render::GamepadButtonEvent>(&event)) return !pad->down;
+    return std::holds_alternative<render::GamepadConnectionEvent>(event);
 }
 
 bool loadAdSettings(const AppOptions& options, const std::filesystem::path& content,
@@ -108,10 +107,10 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         return 0;
     }
 
-    const std::filesystem::path content = resolveContentFolder(options);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(content / "scenes", ec)) {
-        say("no content folder with scenes at " + content.string() + " (use --content DIR)");
+    const std::filesystem::path content =
+        findContentFolder(options.contentDir, runningExecutableFolder(), error);
+    if (content.empty()) {
+        say(error);
         return 2;
     }
     setContentFolder(content);
@@ -145,6 +144,7 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         say(error);
         return 2;
     }
+    world.trace().write("content", {{"folder", std::filesystem::absolute(content).string()}});
     const std::filesystem::path userFolder =
         options.dataDir.empty() ? defaultUserFolder() : std::filesystem::path(options.dataDir);
     world.prefs().open(userFolder, [&world](const std::string& line) { world.log(line); });
@@ -163,6 +163,8 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         }
     }
 
+    if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
+
     auto& device = world.addSystem(std::make_unique<DeviceServices>());
     device.userFolder = userFolder.string();
     device.headless = options.headless;
@@ -174,7 +176,8 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     // Systems, in the order the frame calls them.
     RenderSystem* renderSystem = display ? &installRenderer(world, *display) : nullptr;
     UiSystem& ui = installUi(world, renderSystem);
-    if (display) world.addSystem(std::make_unique<EventPump>(*display, &ui));
+    EventPump* pump =
+        display ? &world.addSystem(std::make_unique<EventPump>(*display, &ui)) : nullptr;
     if (!script.commands.empty()) {
         auto& player = world.addSystem(std::make_unique<ScriptPlayer>(script));
         player.click = [&ui](World&, const std::string& object, std::string& whyNot) {
@@ -240,6 +243,9 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
                 for (const auto& event : display->pollEvents()) {
                     if (std::holds_alternative<render::QuitEvent>(event)) world.requestQuit();
                     ads.handleEvent(event);
+                    // A key or pad button let go while the ad covers the game must not stay held
+                    // once the game comes back.
+                    if (pump && releasesHeldInput(event)) pump->dispatch(world, event);
                 }
             }
             ads.suspendedFrame(dt);

@@ -33,6 +33,11 @@ void requestContext(int depthBits) {
 
 }  // namespace
 
+glm::vec2 pointerScale(glm::ivec2 windowSize, glm::ivec2 drawableSize) {
+    return {windowSize.x > 0 ? float(drawableSize.x) / float(windowSize.x) : 1.0f,
+            windowSize.y > 0 ? float(drawableSize.y) / float(windowSize.y) : 1.0f};
+}
+
 std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::string* error) {
     if (options.width <= 0 || options.height <= 0) {
         setError(error, "window size must be positive, got " + std::to_string(options.width) + "x" +
@@ -87,6 +92,8 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
     } else {
         SDL_GL_SetSwapInterval(0);
     }
+    // Without controller support the game still runs, on keyboard, mouse and touch.
+    if (options.gamepads) display->gamepads_.start();
     return display;
 }
 
@@ -139,21 +146,22 @@ void Display::makeCurrent() {
 std::vector<InputEvent> Display::pollEvents() {
     std::vector<InputEvent> events;
     // Mouse positions come in window units; scale them to drawable pixels.
-    const glm::ivec2 window = windowSize();
-    const glm::ivec2 drawable = drawableSize();
-    const glm::vec2 scale(window.x > 0 ? float(drawable.x) / float(window.x) : 1.0f,
-                          window.y > 0 ? float(drawable.y) / float(window.y) : 1.0f);
+    glm::ivec2 drawable = drawableSize();
+    glm::vec2 scale = pointerScale(windowSize(), drawable);
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (gamepads_.translate(e, events)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 events.emplace_back(QuitEvent{});
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    glm::ivec2 size = drawableSize();
-                    events.emplace_back(ResizeEvent{size.x, size.y});
+                    // Pointer events after this one in the same batch are in the new size.
+                    drawable = drawableSize();
+                    scale = pointerScale(windowSize(), drawable);
+                    events.emplace_back(ResizeEvent{drawable.x, drawable.y});
                 }
                 break;
             case SDL_KEYDOWN:
@@ -194,6 +202,23 @@ std::vector<InputEvent> Display::pollEvents() {
         }
     }
     return events;
+}
+
+bool Display::setIcon(const unsigned char* rgba, int width, int height, std::string* error) {
+    if (!rgba || width <= 0 || height <= 0) {
+        setError(error, "no icon pixels");
+        return false;
+    }
+    // SDL only reads the pixels while setting the icon, so a surface over ours is enough.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        setError(error, std::string("could not make the icon: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 bool Display::openUrl(const std::string& url, std::string* error) {

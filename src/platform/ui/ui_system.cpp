@@ -7,6 +7,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/label.h"
 #include "platform/ui/on_screen_stick.h"
+#include "platform/ui/pad_focus.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/push_button.h"
@@ -32,6 +33,11 @@ struct UiSystem::Node {
 namespace {
 
 constexpr const char* kJumpButton = "Jump";
+constexpr const char* kPadStick = "CharacterMove";
+// A worn pad's stick rests a little off centre; below this fraction of its travel it reads 0.
+constexpr float kPadDeadZone = 0.2f;
+constexpr glm::vec4 kFocusColour{1.0f, 0.82f, 0.2f, 1.0f};
+constexpr float kFocusFrame = 4.0f;  // reference pixels
 
 template <class T>
 T* liveComponent(const Entity& e) {
@@ -157,6 +163,10 @@ glm::vec2 UiSystem::shownKnob(const OnScreenStick& stick) const {
         const StickAxes k = keyboard_.axes();
         return {k.horizontal, k.vertical};
     }
+    if (stick.registeredName() == kPadStick) {
+        const StickAxes pad = padStick();
+        if (pad.horizontal != 0.0f || pad.vertical != 0.0f) return {pad.horizontal, pad.vertical};
+    }
     return stick.knob();
 }
 
@@ -214,6 +224,21 @@ UiDrawList UiSystem::drawList() const {
             c.align = std::clamp(n.label->align, 0, 2);
             list.push_back(std::move(c));
         }
+        // The d-pad focus: a frame around the button, drawn over it.
+        if (n.button && n.button == focus_.get() && n.button->interactable()) {
+            const float w = kFocusFrame * n.scale;
+            const UiRect r{n.rect.min - w, n.rect.max + w};
+            for (const UiRect& edge :
+                 {UiRect{r.min, {r.max.x, r.min.y + w}}, UiRect{{r.min.x, r.max.y - w}, r.max},
+                  UiRect{{r.min.x, r.min.y + w}, {r.min.x + w, r.max.y - w}},
+                  UiRect{{r.max.x - w, r.min.y + w}, {r.max.x, r.max.y - w}}}) {
+                UiDrawCommand c;
+                c.object = object;
+                c.rect = edge;
+                c.colour = kFocusColour;
+                list.push_back(std::move(c));
+            }
+        }
     }
     return list;
 }
@@ -236,6 +261,12 @@ void UiSystem::handleEvent(const render::InputEvent& event) {
         }
     } else if (const auto* move = std::get_if<render::MouseMoveEvent>(&event)) {
         pointerMove(kMousePointer, move->position);
+    } else if (const auto* pad = std::get_if<render::GamepadButtonEvent>(&event)) {
+        padButton(*pad);
+    } else if (const auto* padMove = std::get_if<render::GamepadStickEvent>(&event)) {
+        padSticks_[padMove->pad] = padMove->position;
+    } else if (const auto* plug = std::get_if<render::GamepadConnectionEvent>(&event)) {
+        padConnection(*plug);
     } else if (const auto* finger = std::get_if<render::FingerEvent>(&event)) {
         switch (finger->phase) {
             case render::FingerPhase::Down:
@@ -257,6 +288,7 @@ void UiSystem::releasePress(const Press& press) {
 }
 
 void UiSystem::pointerDown(std::int64_t pointer, glm::vec2 position) {
+    if (pointer != kScriptPointer) focus_ = {};  // the player went back to the pointer
     // A pointer that went down again without coming up (a lost event) starts over.
     for (auto it = presses_.begin(); it != presses_.end();) {
         if (it->pointer == pointer) {
@@ -408,9 +440,8 @@ void UiSystem::keyEvent(const render::KeyEvent& key) {
     if (key.repeat) return;
     if (keyboard_.key(key.key, key.down)) return;
     if (key.key == "space") {
-        if (key.down && !jumpHeld_) world_.controls().pressButton(kJumpButton);
-        if (!key.down && jumpHeld_) world_.controls().releaseButton(kJumpButton);
         jumpHeld_ = key.down;
+        updateJumpButton();
     } else if (key.key == "escape" && key.down) {
         clickEscapeButton();
     }
@@ -424,6 +455,103 @@ void UiSystem::clickEscapeButton() {
     }
 }
 
+void UiSystem::updateJumpButton() {
+    const bool held = jumpHeld_ || !padsHoldingJump_.empty();
+    if (held == jumpPressed_) return;
+    if (held) {
+        world_.controls().pressButton(kJumpButton);
+    } else {
+        world_.controls().releaseButton(kJumpButton);
+    }
+    jumpPressed_ = held;
+}
+
+// ---- Gamepads ----
+
+void UiSystem::padButton(const render::GamepadButtonEvent& event) {
+    using render::PadButton;
+    switch (event.button) {
+        case PadButton::South:
+            if (event.down && clickFocused()) return;
+            if (event.down) {
+                padsHoldingJump_.insert(event.pad);
+            } else {
+                padsHoldingJump_.erase(event.pad);
+            }
+            updateJumpButton();
+            return;
+        case PadButton::Start:
+            if (event.down) clickEscapeButton();
+            return;
+        case PadButton::DpadUp:
+            if (event.down) moveFocus({0.0f, -1.0f});
+            return;
+        case PadButton::DpadDown:
+            if (event.down) moveFocus({0.0f, 1.0f});
+            return;
+        case PadButton::DpadLeft:
+            if (event.down) moveFocus({-1.0f, 0.0f});
+            return;
+        case PadButton::DpadRight:
+            if (event.down) moveFocus({1.0f, 0.0f});
+            return;
+        case PadButton::West:
+        case PadButton::North:
+            return;
+    }
+}
+
+void UiSystem::padConnection(const render::GamepadConnectionEvent& event) {
+    if (!event.connected) {
+        padSticks_.erase(event.pad);
+        padsHoldingJump_.erase(event.pad);
+        updateJumpButton();
+    }
+    Trace& trace = world_.trace();
+    if (trace.enabled())
+        trace.write("gamepad",
+                    {{"pad", event.pad}, {"connected", event.connected}, {"name", event.name}});
+}
+
+StickAxes UiSystem::padStick() const {
+    StickAxes strongest;
+    float strongestLength = 0.0f;
+    for (const auto& [pad, raw] : padSticks_) {
+        const StickAxes axes = stickAxes(raw, kPadDeadZone);
+        const float length = std::hypot(axes.horizontal, axes.vertical);
+        if (length > strongestLength) {
+            strongest = axes;
+            strongestLength = length;
+        }
+    }
+    return strongest;
+}
+
+void UiSystem::moveFocus(glm::vec2 direction) {
+    std::vector<UiRect> rects;
+    std::vector<PushButton*> buttons;
+    int current = -1;
+    for (const Node& n : layout()) {
+        if (!n.button || !n.button->interactable()) continue;
+        if (n.button == focus_.get()) current = static_cast<int>(buttons.size());
+        rects.push_back(n.rect);
+        buttons.push_back(n.button);
+    }
+    const int next = nextFocus(rects, current, direction);
+    if (next < 0 || next == current) return;
+    PushButton* button = buttons[static_cast<std::size_t>(next)];
+    focus_ = Ref<PushButton>(button);
+    Trace& trace = world_.trace();
+    if (trace.enabled()) trace.write("focus", {{"object", button->entity().path()}});
+}
+
+bool UiSystem::clickFocused() {
+    PushButton* button = focus_.get();
+    if (!button) return false;
+    std::string whyNot;  // a focused button that was hidden or covered meanwhile takes no click
+    return click(*button, whyNot);
+}
+
 // ---- Frame ----
 
 void UiSystem::feedSticks() {
@@ -433,8 +561,13 @@ void UiSystem::feedSticks() {
         auto* stick = dynamic_cast<OnScreenStick*>(ref.get());
         if (!stick || !stick->isLive()) continue;
         stick->advance(dt);
-        const StickAxes value =
-            stick->keyboard && keyboard_.active() ? keyboard_.axes() : stick->axes();
+        StickAxes value = stick->axes();
+        if (stick->keyboard && keyboard_.active()) {
+            value = keyboard_.axes();
+        } else if (stick->registeredName() == kPadStick) {
+            const StickAxes pad = padStick();
+            if (pad.horizontal != 0.0f || pad.vertical != 0.0f) value = pad;
+        }
         world_.controls().setStick(stick->registeredName(), value);
     }
 }
@@ -449,6 +582,7 @@ void UiSystem::phaseEnded(World&, FramePhase phase) {
 
 void UiSystem::sceneLoaded(World& world) {
     presses_.clear();
+    focus_ = {};
     Trace& trace = world.trace();
     if (!trace.enabled()) return;
     // What every text and button on the screen starts as, shown or not yet.

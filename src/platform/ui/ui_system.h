@@ -13,11 +13,19 @@
 // Keyboard: W/A/S/D and the arrows drive the on-screen sticks (see on_screen_stick.h); Space holds
 // the input button "Jump"; Escape clicks the button marked `escapeKey` (the pause button).
 //
+// Gamepads (see render/gamepads.h): the left stick drives the "CharacterMove" stick, with a dead
+// zone, while no stick key is held; the south button holds "Jump"; Start clicks the `escapeKey`
+// button (pause); the east button and Back arrive as Escape. The d-pad moves a visible focus
+// between the interactable buttons on the screen and the south button then clicks the focused
+// button instead of jumping. A pointer press or a scene load clears the focus.
+//
 // With a RenderSystem the screen is its drawable; without one (--no-render) layout runs against a
 // virtual 1280 x 720 screen and nothing is drawn.
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +60,9 @@ class UiSystem : public WorldSystem {
     bool click(const std::string& objectName, std::string& whyNot);
     // The same for a given button.
     bool click(PushButton& button, std::string& whyNot);
+
+    // The button the d-pad focus is on (empty when none is focused).
+    const Ref<PushButton>& focusedButton() const { return focus_; }
 
     // ---- The screen ----
     // The drawable size with rendering; the virtual screen without.
@@ -94,6 +105,14 @@ class UiSystem : public WorldSystem {
     // True when the release clicked a button.
     bool pointerUp(std::int64_t pointer, glm::vec2 position);
     void keyEvent(const render::KeyEvent& key);
+    void padButton(const render::GamepadButtonEvent& event);
+    void padConnection(const render::GamepadConnectionEvent& event);
+    void moveFocus(glm::vec2 direction);
+    bool clickFocused();
+    // The jump button is held while the Space key or any pad's south button holds it.
+    void updateJumpButton();
+    // The strongest pad stick after its dead zone; zero when none is pushed.
+    StickAxes padStick() const;
     void releasePress(const Press& press);
     void clickEscapeButton();
     void feedSticks();
@@ -107,6 +126,10 @@ class UiSystem : public WorldSystem {
     std::vector<Press> presses_;
     KeyboardStick keyboard_;
     bool jumpHeld_ = false;
+    bool jumpPressed_ = false;            // what the controls were last told
+    std::map<int, glm::vec2> padSticks_;  // raw left sticks by pad
+    std::set<int> padsHoldingJump_;
+    Ref<PushButton> focus_;
 };
 
 // Adds the UiSystem to `world`; `renderSystem` is null when nothing is rendered.
