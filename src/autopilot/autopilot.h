@@ -22,11 +22,13 @@ class UiSystem;
 
 namespace autopilot {
 
-// Horse position to the poles, along the approach, when the jump starts. Calibrated on the
-// shipped courses: a jump started between about 2.5 and 5.5 units out clears at full pace.
-inline constexpr float kTakeOffDistance = 4.0f;
+// Horse position to the poles, along the approach, when the jump starts. Calibrated by riding
+// the courses at the autopilot's pace (90 % stick) with other values: jumps started from 2.4 to
+// 4.9 units out cleared levels 3, 4, 6, 7 and 9 with both inputs at 30 and 60 frames a second;
+// 2.0 and 5.0 knocked on level 6 at 30. This is the middle of that window.
+inline constexpr float kTakeOffDistance = 3.6f;
 // Closer than this a jump would knock the poles anyway; the fence is ridden through.
-inline constexpr float kLatestTakeOff = 2.5f;
+inline constexpr float kLatestTakeOff = 2.4f;
 
 class Autopilot : public cr::WorldSystem {
   public:
