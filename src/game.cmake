@@ -33,6 +33,7 @@ if(CR_HAVE_ALL_AREAS)
   cr_object_library(cr_app
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/content_kinds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/run_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/window_settings.cpp
   )
   target_link_libraries(cr_app PUBLIC ${CR_APP_AREAS})

@@ -198,21 +198,32 @@ TEST(InputScript, AClickWithoutAUserInterfaceFailsTheRun) {
 TEST(AppOptions, ParsesAndRejects) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(parseAppOptions(
-        {"--headless", "--frames", "10", "--frame-time", "0.02", "--seed", "7", "--scene",
-         "MainMenu", "--data-dir", "/tmp/x", "--trace", "-", "--size", "640x360"},
-        o, error))
+    ASSERT_TRUE(parseAppOptions({"--headless", "--frames", "10", "--frame-time", "0.02", "--seed",
+                                 "7", "--scene", "MainMenu", "--data-dir", "/tmp/x", "--trace", "-",
+                                 "--size", "640x360", "--render-scale", "0.7"},
+                                o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(*o.frames, 10);
     EXPECT_DOUBLE_EQ(*o.frameTime, 0.02);
     EXPECT_EQ(*o.seed, 7u);
     EXPECT_EQ(o.width, 640);
+    EXPECT_FLOAT_EQ(o.renderScale, 0.7f);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},       {"--frames", "ten"}, {"--frames", "-1"},  {"--frame-time", "0"},
-        {"--seconds", "x"}, {"--size", "100"},   {"--size", "10x10"}, {"--bogus"},
-        {"--no-render"},    {"--seed", "-3"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--frame-time", "0"},
+        {"--seconds", "x"},
+        {"--size", "100"},
+        {"--size", "10x10"},
+        {"--bogus"},
+        {"--no-render"},
+        {"--seed", "-3"},
+        {"--render-scale", "0.4"},
+        {"--render-scale", "1.5"},
+        {"--render-scale", "nan"},
     };
     for (const auto& args : bad) {
         AppOptions out;

@@ -29,12 +29,17 @@ std::string appUsage() {
            "  --frame-time F        every frame lasts F seconds (headless default 1/60)\n"
            "  --size WxH            window or offscreen size (default 1280x720)\n"
            "  --scene NAME          the first scene (default: the first of the build list)\n"
+           "  --render-scale S      draw the 3D scene at S (0.5..1) of the size, the 2D at full "
+           "size;\n"
+           "                        in a window S is the most, lowered while frames run long\n"
            "  --seed N              seed of the random generator\n"
            "  --data-dir DIR        per-user data folder (saved progress, screenshots)\n"
            "  --content DIR         content folder\n"
            "  --script FILE         replay timed input from FILE\n"
            "  --trace FILE          write JSON Lines events to FILE ('-' for standard output)\n"
            "  --ads SETTINGS        test ad network: 'off' or 'fill=F,latency=S'\n"
+           "  --stats               frame figures: a 'stats' trace event each second, a line at "
+           "exit\n"
            "  --check-content       load every scene, check its content, report problems\n"
            "  --help                show this text\n";
 }
@@ -55,6 +60,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.headless = true;
         } else if (a == "--no-render") {
             out.noRender = true;
+        } else if (a == "--stats") {
+            out.stats = true;
         } else if (a == "--check-content") {
             out.checkContent = true;
         } else if (a == "--help" || a == "-h") {
@@ -96,6 +103,14 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.width = w;
             out.height = h;
             out.sizeGiven = true;
+        } else if (a == "--render-scale") {
+            double scale = 0.0;
+            if (!value(v)) return false;
+            if (!parseReal(v, scale) || scale < 0.5 || scale > 1.0) {
+                error = "--render-scale needs a number from 0.5 to 1, not \"" + v + "\"";
+                return false;
+            }
+            out.renderScale = static_cast<float>(scale);
         } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (!value(v)) return false;

@@ -14,6 +14,7 @@
 #include "platform/app/content_location.h"
 #include "platform/app/device.h"
 #include "platform/app/input_script.h"
+#include "platform/app/run_stats.h"
 #include "platform/app/script_player.h"
 #include "platform/app/window_settings.h"
 #include "platform/audio/audio_system.h"
@@ -33,7 +34,16 @@ namespace {
 
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr double kLongestWindowFrame = 0.25;  // a stall never becomes one huge step
-constexpr double kShortestWindowFrame = 1.0 / 144.0;
+constexpr int kAssumedRefreshRate = 60;       // Hz, for a screen that does not say
+
+// Where presenting waits for the screen's refresh (vsync) the swap paces the window; elsewhere
+// frames are held to the screen's rate, so the loop neither spins a core nor runs ahead of what
+// can be shown.
+double shortestWindowFrame(const render::Display* display) {
+    if (!display || display->vsync()) return 0.0;
+    const int hz = display->refreshRate();
+    return 1.0 / double(hz > 0 ? hz : kAssumedRefreshRate);
+}
 
 void say(const std::string& line) {
     std::fputs(("clearround: " + line + "\n").c_str(), stderr);
@@ -174,7 +184,11 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     }
 
     // Systems, in the order the frame calls them.
-    RenderSystem* renderSystem = display ? &installRenderer(world, *display) : nullptr;
+    RenderSettings renderSettings;
+    renderSettings.renderScale = options.renderScale;
+    renderSettings.adaptiveScale = !options.headless;  // headless frames stay reproducible
+    RenderSystem* renderSystem =
+        display ? &installRenderer(world, *display, renderSettings) : nullptr;
     UiSystem& ui = installUi(world, renderSystem);
     EventPump* pump =
         display ? &world.addSystem(std::make_unique<EventPump>(*display, &ui)) : nullptr;
@@ -197,6 +211,8 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     });
     if (renderSystem) ads.setFont(renderSystem->font("DejaVuSans"));
     ScriptPlayer* scriptPlayer = world.system<ScriptPlayer>();
+    RunStats* stats =
+        options.stats ? &world.addSystem(std::make_unique<RunStats>(renderSystem)) : nullptr;
 
     std::string first = !options.scene.empty()      ? options.scene
                         : world.sceneList().empty() ? std::string()
@@ -212,6 +228,7 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
 
     // The frame loop.
     using Clock = std::chrono::steady_clock;
+    const double shortestFrame = shortestWindowFrame(display.get());
     auto last = Clock::now();
     double elapsed = 0.0;
     std::int64_t frames = 0;
@@ -223,13 +240,10 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         if (options.frameTime) {
             dt = *options.frameTime;
         } else if (!options.headless) {
-            // Where the display does not wait for its refresh (no vsync), frames are held to
-            // kShortestWindowFrame so the loop does not spin a core for nothing.
             auto now = Clock::now();
             const double since = std::chrono::duration<double>(now - last).count();
-            if (since < kShortestWindowFrame) {
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(kShortestWindowFrame - since));
+            if (since < shortestFrame) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(shortestFrame - since));
                 now = Clock::now();
             }
             dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestWindowFrame);
@@ -258,7 +272,9 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         ++frames;
         if (scriptPlayer && scriptPlayer->failed()) break;
     }
+    if (stats) stats->runEnded(world);
     world.trace().write("quit");
+    if (stats) say(stats->summaryLine());
     if (scriptPlayer && scriptPlayer->failed()) {
         say(scriptPlayer->failure());
         return 1;

@@ -73,24 +73,42 @@ struct Partial {
 };
 
 // A struck bell or bar: decaying partials with a quick attack. `brightness` below 1 softens the
-// upper partials (distance, felt mallet).
+// upper partials (distance, felt mallet). Each partial runs as a decaying phasor (one complex
+// multiply a sample) instead of an exp and a sin per sample: a long bell ring costs a few
+// milliseconds to make instead of a quarter of a second.
 void addStrike(Buffer& b, double startSec, double freq, double gain, double decay,
                std::span<const Partial> partials, double brightness = 1.0) {
     const auto start = static_cast<std::size_t>(startSec * b.rate);
     const std::size_t n = b.span(start, decay * 9.0);
     const double attack = 0.0015;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / b.rate;
-        double v = 0.0;
-        double bright = 1.0;
-        for (const Partial& p : partials) {
-            const double f = freq * p.ratio;
-            if (f < 0.45 * b.rate) {
-                v += p.amp * bright * std::exp(-t / (decay * p.decay)) * std::sin(kTwoPi * f * t);
-            }
-            bright *= brightness;
+    struct Phasor {
+        double re, im;          // amplitude times (cos, sin) of the phase
+        double stepRe, stepIm;  // one sample's decay times its turn
+    };
+    std::vector<Phasor> phasors;
+    double bright = 1.0;
+    for (const Partial& p : partials) {
+        const double f = freq * p.ratio;
+        if (f < 0.45 * b.rate) {
+            const double shrink = std::exp(-1.0 / (b.rate * decay * p.decay));
+            const double turn = kTwoPi * f / b.rate;
+            phasors.push_back(
+                {p.amp * bright, 0.0, shrink * std::cos(turn), shrink * std::sin(turn)});
         }
-        b.add(start + i, gain * (1.0 - std::exp(-t / attack)) * v);
+        bright *= brightness;
+    }
+    const double attackShrink = std::exp(-1.0 / (b.rate * attack));
+    double attackLeft = 1.0;  // exp(-t / attack)
+    for (std::size_t i = 0; i < n; ++i) {
+        double v = 0.0;
+        for (Phasor& p : phasors) {
+            v += p.im;
+            const double re = p.re * p.stepRe - p.im * p.stepIm;
+            p.im = p.re * p.stepIm + p.im * p.stepRe;
+            p.re = re;
+        }
+        b.add(start + i, gain * (1.0 - attackLeft) * v);
+        attackLeft *= attackShrink;
     }
 }
 
@@ -101,7 +119,8 @@ void addChirp(Buffer& b, double startSec, double seconds, double f0, double f1, 
     double phase = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / static_cast<double>(n);
-        const double env = std::pow(std::sin(3.141592653589793 * u), 2.0);
+        const double half = std::sin(3.141592653589793 * u);
+        const double env = half * half;
         phase += kTwoPi * (f0 + (f1 - f0) * u) / b.rate;
         b.add(start + i, gain * env * (std::sin(phase) + 0.15 * std::sin(2.0 * phase)));
     }
@@ -137,11 +156,24 @@ void addWind(Buffer& b, Noise& rng, const WindShape& w, double gain) {
     LowPass body1(w.bodyCutoff, b.rate), body2(w.bodyCutoff, b.rate);
     LowPass bandLo(w.bandLow, b.rate), bandHi(w.bandHigh, b.rate);
     std::vector<double> x(loop + fade);
+    // The two swells turn as phasors, restarted at each loop so the gusts repeat exactly.
+    const double turn = kTwoPi / static_cast<double>(loop);
+    const double slowRe = std::cos(w.swells * turn), slowIm = std::sin(w.swells * turn);
+    const double fastRe = std::cos(3.0 * turn), fastIm = std::sin(3.0 * turn);
+    double slow[2] = {1.0, 0.0}, fast[2] = {1.0, 0.0};
     for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i % loop == 0) {
+            slow[0] = 1.0, slow[1] = 0.0;
+            fast[0] = std::cos(1.3), fast[1] = std::sin(1.3);
+        }
         const double white = rng.bipolar();
-        const double phase = kTwoPi * static_cast<double>(i % loop) / static_cast<double>(loop);
-        const double gust = std::max(0.1, w.gust[0] + w.gust[1] * std::sin(w.swells * phase) +
-                                              w.gust[2] * std::sin(3.0 * phase + 1.3));
+        const double gust = std::max(0.1, w.gust[0] + w.gust[1] * slow[1] + w.gust[2] * fast[1]);
+        const double slowNext = slow[0] * slowRe - slow[1] * slowIm;
+        slow[1] = slow[0] * slowIm + slow[1] * slowRe;
+        slow[0] = slowNext;
+        const double fastNext = fast[0] * fastRe - fast[1] * fastIm;
+        fast[1] = fast[0] * fastIm + fast[1] * fastRe;
+        fast[0] = fastNext;
         const double bodyV = body2(body1(white)) * 6.0;  // two poles lose level: lift it back
         const double band = bandHi(white) - bandLo(white);
         x[i] = gust * bodyV + w.bandGain * gust * gust * band;

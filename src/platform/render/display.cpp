@@ -88,7 +88,7 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
     SDL_GL_MakeCurrent(display->window_, display->context_);
     // Adaptive vsync first, then plain vsync; a driver that has neither just runs free.
     if (options.vsync) {
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        display->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);
     }
@@ -120,6 +120,13 @@ glm::ivec2 Display::windowSize() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return {w, h};
+}
+
+int Display::refreshRate() const {
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
 
 bool Display::setFullscreen(bool on, std::string* error) {

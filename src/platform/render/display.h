@@ -49,6 +49,10 @@ class Display {
     // Size of the window in screen units (smaller than the drawable on high-DPI screens).
     glm::ivec2 windowSize() const;
     bool headless() const { return headless_; }
+    // True when presenting waits for the screen's refresh (the driver took a swap interval).
+    bool vsync() const { return vsync_; }
+    // The refresh rate of the screen the window is on, in Hz; 0 when the system does not say.
+    int refreshRate() const;
 
     // Switches between windowed and desktop fullscreen. Returns false (with a reason) if the
     // window system refused.
@@ -82,6 +86,7 @@ class Display {
     void* context_ = nullptr;  // SDL_GLContext
     bool headless_ = false;
     bool fullscreen_ = false;
+    bool vsync_ = false;
     Gamepads gamepads_;
     std::vector<std::pair<int, std::function<void()>>> closeHooks_;
     int nextHookId_ = 1;
