@@ -96,8 +96,7 @@ void Autopilot::ride(cr::World& world, const CourseView& course) {
 void Autopilot::jumpIfDue(cr::World& world, const Gate& fence, const Pose& pose) {
     if (jumpedThisGate_) return;
     // Only on the approach line, facing the poles.
-    const float facing =
-        std::abs(std::remainder(headingOf(fence.direction) - pose.heading, 360.0f));
+    const float facing = std::abs(turnBetween(pose.heading, headingOf(fence.direction)));
     if (facing > kSquareToFence || std::abs(acrossGate(fence, pose.position)) > kOnCentre) return;
     // The button is greyed out during a jump and for a while after it: wait for it.
     cr::Entity* button = shown(world, "JumpButton");

@@ -29,8 +29,7 @@ void HandlingEstimate::observe(const Pose& before, const Pose& after, StickComma
                                float seconds) {
     if (seconds <= 0.0f) return;
     if (std::abs(stick.h) >= kLeastTurnStick) {
-        float turned = std::fmod(after.heading - before.heading + 540.0f, 360.0f) - 180.0f;
-        learn(handling_.turnRate, turned / (stick.h * seconds));
+        learn(handling_.turnRate, turnBetween(before.heading, after.heading) / (stick.h * seconds));
     }
     const float deflection = std::hypot(stick.h, stick.v);
     if (deflection >= kLeastSpeedStick) {

@@ -32,13 +32,6 @@ float toRadians(float degrees) {
     return degrees * kPi / 180.0f;
 }
 
-float wrap180(float degrees) {
-    float d = std::fmod(degrees, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d <= -180.0f) d += 360.0f;
-    return d;
-}
-
 glm::vec2 forwardOf(float heading) {
     const float r = toRadians(heading);
     return {std::sin(r), std::cos(r)};
@@ -165,7 +158,7 @@ Roundabout turnStraightTurn(const Pose& pose, const Gate& gate, const Handling& 
 StickCommand followLine(const Pose& pose, const Gate& gate) {
     const float along = alongGate(gate, pose.position);
     const glm::vec2 target = gate.centre + gate.direction * (along + kLookahead);
-    const float bearing = wrap180(headingOf(target - pose.position) - pose.heading);
+    const float bearing = turnBetween(pose.heading, headingOf(target - pose.position));
     return {std::clamp(bearing * kPursuitGain, -kLargestCorrection, kLargestCorrection),
             kRideForward};
 }
@@ -184,6 +177,10 @@ float headingOf(glm::vec2 direction) {
     return std::atan2(direction.x, direction.y) * 180.0f / kPi;
 }
 
+float turnBetween(float from, float to) {
+    return std::remainder(to - from, 360.0f);
+}
+
 Pose arcEnd(const Pose& start, StickCommand stick, float turnDegrees, const Handling& handling) {
     const float turnRate = handling.turnRate * stick.h;  // degrees per second
     if (std::abs(turnRate) < 1e-6f || turnDegrees == 0.0f) return start;
@@ -197,7 +194,7 @@ Pose arcEnd(const Pose& start, StickCommand stick, float turnDegrees, const Hand
 }
 
 StickCommand PlainLine::steer(const Pose& pose, const Gate& gate, const Handling& handling) {
-    const float headingError = wrap180(headingOf(gate.direction) - pose.heading);
+    const float headingError = turnBetween(pose.heading, headingOf(gate.direction));
     if (std::abs(headingError) < kOnLineHeading &&
         std::abs(acrossGate(gate, pose.position)) < kOnLineOffset) {
         turning_ = 0;

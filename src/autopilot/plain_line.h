@@ -48,6 +48,8 @@ inline constexpr float kShortestStraight = 4.5f;
 float alongGate(const Gate& gate, glm::vec2 point);
 float acrossGate(const Gate& gate, glm::vec2 point);
 float headingOf(glm::vec2 direction);
+// The turn from heading `from` to heading `to` the short way, in degrees from -180 to 180.
+float turnBetween(float from, float to);
 
 // Where a steady stick carries the horse while it turns by `turnDegrees` (the sign of h).
 Pose arcEnd(const Pose& start, StickCommand stick, float turnDegrees, const Handling& handling);

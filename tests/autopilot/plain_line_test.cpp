@@ -17,10 +17,6 @@ using autopilot::Handling;
 using autopilot::Pose;
 using autopilot::StickCommand;
 
-float wrap180(float d) {
-    return std::remainder(d, 360.0f);
-}
-
 TEST(PlainLine, ArcEndIsWhereASteadyStickCarriesTheHorse) {
     const Handling handling{10.0f, 70.0f};
     struct Case {
@@ -76,7 +72,8 @@ Crossing rideToGate(Pose pose, const Gate& gate, const Handling& real, float fra
         if (before < 0.0f && after >= 0.0f && std::abs(across) < 6.0f) {
             result.crossed = takeOffSeen;
             result.across = across;
-            result.heading = wrap180(pose.heading - autopilot::headingOf(gate.direction));
+            result.heading =
+                autopilot::turnBetween(autopilot::headingOf(gate.direction), pose.heading);
             result.seconds = t;
             return result;
         }
