@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core clang libclang-rt-14-dev
+  glslang-tools
   dpkg-dev desktop-file-utils xvfb xauth xdotool x11-utils imagemagick
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, the content check, the install
-# and the Debian package, the game in a real window under Xvfb, the scene loader fuzzer (bounded)
-# and the ad network tests under ThreadSanitizer.
+# and the Debian package, the game in a real window under Xvfb, the scene loader fuzzer (bounded),
+# the ad network tests under ThreadSanitizer, and the arm64 build with its tests under emulation
+# (CR_ARM64=full, the default; quick: only the areas without GL; off: skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -42,4 +43,10 @@ if [ -d tests/adsdk ]; then
   cmake --build --preset tsan -j "$jobs" --target cr_adsdk_tests
   ./build/tsan/tests/adsdk/cr_adsdk_tests
 fi
+case "${CR_ARM64:-full}" in
+  full) bash scripts/test-arm64.sh ;;
+  quick) bash scripts/test-arm64.sh --quick ;;
+  off) echo "== arm64 skipped (CR_ARM64=off)" ;;
+  *) echo "CR_ARM64 must be full, quick or off"; exit 2 ;;
+esac
 echo "== all tests passed"

@@ -33,6 +33,8 @@ if(CR_HAVE_ALL_AREAS)
   cr_object_library(cr_app
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/content_kinds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/life_cycle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/banner_space.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/run_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/window_settings.cpp
   )

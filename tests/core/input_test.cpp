@@ -198,10 +198,11 @@ TEST(InputScript, AClickWithoutAUserInterfaceFailsTheRun) {
 TEST(AppOptions, ParsesAndRejects) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(parseAppOptions({"--headless", "--frames", "10", "--frame-time", "0.02", "--seed",
-                                 "7", "--scene", "MainMenu", "--data-dir", "/tmp/x", "--trace", "-",
-                                 "--size", "640x360", "--render-scale", "0.7"},
-                                o, error))
+    ASSERT_TRUE(
+        parseAppOptions({"--headless", "--frames", "10", "--frame-time", "0.02", "--seed", "7",
+                         "--scene", "MainMenu", "--data-dir", "/tmp/x", "--trace", "-", "--size",
+                         "640x360", "--render-scale", "0.7", "--safe-area", "90,0,40,30"},
+                        o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(*o.frames, 10);
@@ -209,6 +210,7 @@ TEST(AppOptions, ParsesAndRejects) {
     EXPECT_EQ(*o.seed, 7u);
     EXPECT_EQ(o.width, 640);
     EXPECT_FLOAT_EQ(o.renderScale, 0.7f);
+    EXPECT_EQ(o.safeArea, (SafeArea{90, 0, 40, 30}));
 
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"},
@@ -224,12 +226,39 @@ TEST(AppOptions, ParsesAndRejects) {
         {"--render-scale", "0.4"},
         {"--render-scale", "1.5"},
         {"--render-scale", "nan"},
+        {"--safe-area", "1,2,3"},
+        {"--safe-area", "1,2,3,4,5"},
+        {"--safe-area", "-1,0,0,0"},
+        {"--safe-area", "1,2,3,"},
+        {"--safe-area", "0,0,0,5000"},
+        {"--safe-area", "a,b,c,d"},
     };
     for (const auto& args : bad) {
         AppOptions out;
         std::string why;
         EXPECT_FALSE(parseAppOptions(args, out, why)) << args[0];
         EXPECT_FALSE(why.empty());
+    }
+}
+
+// Insets that leave no room never turn the safe area inside out.
+TEST(SafeArea, LeavesWhatTheInsetsDoNotTakeAndNothingLessThanNothing) {
+    struct Case {
+        SafeArea safe;
+        glm::vec2 min, max;
+    };
+    const glm::vec2 screen{100, 50};
+    const Case cases[] = {
+        {{}, {0, 0}, {100, 50}},
+        {{10, 5, 20, 15}, {10, 5}, {80, 35}},
+        {{80, 0, 40, 0}, {200.0f / 3.0f, 0}, {200.0f / 3.0f, 50}},  // crossing: split 2 : 1
+        {{0, 60, 0, 0}, {0, 50}, {100, 50}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.safe.min(screen).x, c.min.x, 1e-4f);
+        EXPECT_NEAR(c.safe.min(screen).y, c.min.y, 1e-4f);
+        EXPECT_NEAR(c.safe.max(screen).x, c.max.x, 1e-4f);
+        EXPECT_NEAR(c.safe.max(screen).y, c.max.y, 1e-4f);
     }
 }
 

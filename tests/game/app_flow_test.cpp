@@ -1,6 +1,7 @@
 // The whole application, headless, driven by an input script from the main menu to a ride.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,34 @@ TEST(AppFlow, MenuToRideThroughTheScriptedPointer) {
     EXPECT_EQ(lines.back()["event"], "quit");
     std::filesystem::remove_all(folder);
     std::filesystem::remove(trace);
+}
+
+// A phone's driver may offer OpenGL ES 3.0 and nothing more: Mesa is held to exactly that, and
+// the game must still start, draw its menu and save a screenshot of it. (Each test runs in a
+// process of its own, so the override reaches the driver before anything opened it.)
+TEST(AppFlow, StartsAndRendersOnAContextOfferingOnlyGles30) {
+    ASSERT_EQ(::setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1), 0);
+    StaticVariables::restoreInitialValues();
+    const auto folder = test::freshFolder("gles30");
+    std::filesystem::create_directories(folder / "data");
+    std::ofstream(folder / "script.txt") << "at 0.5 key k\nat 1.0 quit\n";
+    const auto trace = folder / "trace.jsonl";
+    const int status = cr::runApplication({"--headless", "--size", "320x180", "--script",
+                                           (folder / "script.txt").string(), "--data-dir",
+                                           (folder / "data").string(), "--trace", trace.string()});
+    ASSERT_EQ(status, 0);
+    std::string context;
+    for (const auto& l : readTrace(trace)) {
+        if (l["event"] == "renderer") context = l["context"];
+    }
+    EXPECT_EQ(context.rfind("OpenGL ES 3.0", 0), 0u) << context;
+    bool shot = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("testscreen-", 0) == 0 && entry.file_size() > 1000) shot = true;
+    }
+    EXPECT_TRUE(shot) << "no screenshot in " << folder;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AppFlow, AClickOnAHiddenButtonFailsTheRun) {

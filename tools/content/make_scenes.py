@@ -26,7 +26,11 @@ LINES = {1: (5, 18.0, 1.0), 2: (5, 18.0, 1.1), 3: (5, 18.0, 1.0), 4: (5, 16.0, 1
          9: (10, 14.0, 1.3), 10: (15, 14.0, 1.1)}
 RUN_IN = 12.0       # straight from the start, or out of a turn, to the first fence of a line
 RUN_OUT = 7.0       # landing room after the last fence of a line before the turn
-TURN_RADIUS = 9.0   # the U-turns; lines stand twice this apart
+# The U-turns; lines stand twice this apart. It is the arc the horse rides with the stick pushed
+# diagonally (forward and sideways alike, W with D on the keyboard): 10 units a second at a turning
+# rate of 0.707 x 120 degrees a second. So a full-lock turn held until the horse faces back lands it
+# on the next line.
+TURN_RADIUS = 6.75
 FINISH_AFTER = 12.0  # from the last fence to the finish line
 STORY = "Jump every hurdle clean, without a single fault, and ride through the finish before the clock runs out!"
 
@@ -397,7 +401,7 @@ def play():
     for n in range(1, 11):
         _, (sx, sz, sh), _ = course_line_up(n)
         starts.append({"id": "start%d" % n, "name": "Start%d" % n, "position": [sx, 0, sz], "rotation": [0, sh, 0]})
-    # Trees stand around the arena, clear of every course (lines run from x 0 to 72, z 0 to 215).
+    # Trees stand around the arena, clear of every course (lines run from x 0 to 54, z 0 to 215).
     trees = [tree("Tree%d" % i, (x, 0, z), 5 + i % 4) for i, (x, z) in enumerate(
         [(-22, 10), (-26, 60), (-20, 110), (-28, 170), (-24, 225), (100, 20), (106, 90), (98, 150),
          (104, 215), (40, -28), (-5, -32), (80, -30), (30, 250), (70, 246)])]

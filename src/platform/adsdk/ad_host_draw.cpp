@@ -105,7 +105,7 @@ void AdHost::drawFullscreen(render::Renderer& renderer, glm::ivec2 screenPixels)
 void AdHost::drawBanner(render::Renderer& renderer, glm::ivec2 screenPixels) {
     const auto banner = network_.bannerState();
     if (!banner || !banner->loaded || !banner->visible) return;
-    const adsdk::ScreenBox box = adsdk::bannerBox(banner->anchor, screenPixels);
+    const adsdk::ScreenBox box = adsdk::bannerBox(banner->anchor, screenPixels, safeArea_);
     if (box.empty()) return;
     setScreenSize(screenPixels);
     fill(renderer, box.position, box.size, kMarkColour);

@@ -32,6 +32,7 @@ std::string appUsage() {
            "  --render-scale S      draw the 3D scene at S (0.5..1) of the size, the 2D at full "
            "size;\n"
            "                        in a window S is the most, lowered while frames run long\n"
+           "  --safe-area L,T,R,B   pixels the screen's cut-outs take from each edge\n"
            "  --seed N              seed of the random generator\n"
            "  --data-dir DIR        per-user data folder (saved progress, screenshots)\n"
            "  --content DIR         content folder\n"
@@ -111,6 +112,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
                 return false;
             }
             out.renderScale = static_cast<float>(scale);
+        } else if (a == "--safe-area") {
+            if (!value(v) || !parseSafeArea(v, out.safeArea, error)) return false;
         } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (!value(v)) return false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/safe_area.h"
+
 namespace cr {
 
 struct AppOptions {
@@ -27,6 +29,7 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     bool sizeGiven = false;
+    SafeArea safeArea;  // --safe-area: what cut-outs take from each edge, in pixels
 };
 
 // Parses argv. On a bad argument returns false with a message (the app exits with status 2).

@@ -10,10 +10,12 @@
 #include "platform/adsdk/test_network_settings.h"
 #include "platform/anim/animation_system.h"
 #include "platform/app/app_options.h"
+#include "platform/app/banner_space.h"
 #include "platform/app/content_kinds.h"
 #include "platform/app/content_location.h"
 #include "platform/app/device.h"
 #include "platform/app/input_script.h"
+#include "platform/app/life_cycle.h"
 #include "platform/app/run_stats.h"
 #include "platform/app/script_player.h"
 #include "platform/app/window_settings.h"
@@ -61,6 +63,10 @@ class EventPump : public WorldSystem {
     void dispatch(World& world, const render::InputEvent& event) {
         if (std::holds_alternative<render::QuitEvent>(event)) {
             world.requestQuit();
+            return;
+        }
+        if (const auto* change = std::get_if<render::LifeCycleEvent>(&event)) {
+            if (LifeCycle* lifeCycle = world.system<LifeCycle>()) lifeCycle->handle(change->change);
             return;
         }
         if (const auto* key = std::get_if<render::KeyEvent>(&event)) {
@@ -190,6 +196,7 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     RenderSystem* renderSystem =
         display ? &installRenderer(world, *display, renderSettings) : nullptr;
     UiSystem& ui = installUi(world, renderSystem);
+    ui.setSafeArea(options.safeArea);
     EventPump* pump =
         display ? &world.addSystem(std::make_unique<EventPump>(*display, &ui)) : nullptr;
     if (!script.commands.empty()) {
@@ -205,6 +212,9 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     adOptions.headless = options.headless;
     if (options.seed) adOptions.seed = *options.seed;
     AdHost& ads = installAds(world, adSettings, adOptions);
+    ads.setSafeArea(options.safeArea);
+    keepBannerClear(ui, ads);
+    installLifeCycle(world);
     ads.setBannerPainter([](World& w, AdHost& host) {
         if (auto* rs = w.system<RenderSystem>())
             host.drawBanner(rs->renderer(), rs->drawableSize());
@@ -256,6 +266,8 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
             if (display) {
                 for (const auto& event : display->pollEvents()) {
                     if (std::holds_alternative<render::QuitEvent>(event)) world.requestQuit();
+                    if (const auto* change = std::get_if<render::LifeCycleEvent>(&event))
+                        world.system<LifeCycle>()->handle(change->change);
                     ads.handleEvent(event);
                     // A key or pad button let go while the ad covers the game must not stay held
                     // once the game comes back.

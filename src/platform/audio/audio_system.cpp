@@ -83,6 +83,11 @@ void AudioSystem::frameStarted(World& world) {
     }
 }
 
+std::size_t AudioSystem::releaseCaches(World&) {
+    // A clip only this map holds is not playing; voices hold their clip while they play.
+    return std::erase_if(clips_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
 AudioSystem& installAudio(World& world, bool openDevice) {
     if (AudioSystem* existing = world.system<AudioSystem>()) return *existing;
     return world.addSystem(std::make_unique<AudioSystem>(world, openDevice));

@@ -46,6 +46,8 @@ class AudioSystem : public WorldSystem {
     std::size_t sourceCount() const { return sources_.size(); }
 
     void frameStarted(World& world) override;
+    // Forgets the clips no voice is playing; they are made again on their next use.
+    std::size_t releaseCaches(World& world) override;
 
   private:
     World& world_;

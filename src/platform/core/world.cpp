@@ -518,4 +518,12 @@ void World::log(const std::string& line) {
     trace_.write("log", {{"value", line}});
 }
 
+std::size_t World::releaseCaches() {
+    std::size_t released = 0;
+    for (auto& [type, system] : systems_)
+        released += system->releaseCaches(*this);
+    trace().write("caches_released", {{"count", released}});
+    return released;
+}
+
 }  // namespace cr

@@ -90,6 +90,9 @@ class World {
     S& addSystem(std::unique_ptr<S> system);
     template <class S>
     S* system() const;
+    // Asks every system to let go of what it can make again (memory is short); traced as
+    // `caches_released` with the count.
+    std::size_t releaseCaches();
 
     // Requested by a script, a window close or the game; the driver ends the run.
     void requestQuit() { quitRequested_ = true; }

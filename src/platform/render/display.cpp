@@ -13,6 +13,8 @@ void setError(std::string* error, const std::string& what) {
 }
 
 std::string lowerKeyName(SDL_Keycode key) {
+    // A phone's back button does what Escape does on a keyboard.
+    if (key == SDLK_AC_BACK) return "escape";
     std::string name = SDL_GetKeyName(key);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -169,7 +171,27 @@ std::vector<InputEvent> Display::pollEvents() {
                     drawable = drawableSize();
                     scale = pointerScale(windowSize(), drawable);
                     events.emplace_back(ResizeEvent{drawable.x, drawable.y});
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    events.emplace_back(LifeCycleEvent{LifeCycleChange::Away});
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                           e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    events.emplace_back(LifeCycleEvent{LifeCycleChange::Back});
                 }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::Away});
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::Back});
+                break;
+            case SDL_APP_LOWMEMORY:
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::LowMemory});
+                break;
+            case SDL_APP_TERMINATING:
+                // The system ends the app: what a move to the background saves, then quit.
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::Away});
+                events.emplace_back(QuitEvent{});
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

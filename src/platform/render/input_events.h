@@ -65,8 +65,18 @@ struct GamepadConnectionEvent {
     std::string name{};
 };
 
+// What a phone's system does to a running app, and what a desktop window does alike:
+//   Away       the app lost focus, was minimised or is about to go to the background
+//   Back       it has the focus again, or came back to the foreground
+//   LowMemory  the system is short of memory and may end the app unless it lets some go
+enum class LifeCycleChange { Away, Back, LowMemory };
+
+struct LifeCycleEvent {
+    LifeCycleChange change = LifeCycleChange::Away;
+};
+
 using InputEvent =
     std::variant<QuitEvent, ResizeEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent, FingerEvent,
-                 GamepadButtonEvent, GamepadStickEvent, GamepadConnectionEvent>;
+                 GamepadButtonEvent, GamepadStickEvent, GamepadConnectionEvent, LifeCycleEvent>;
 
 }  // namespace cr::render

@@ -306,6 +306,7 @@ RenderSystem* tryInstallRenderer(World& world, render::Display& display,
     options.renderScale = settings.renderScale;
     auto renderer = render::Renderer::create(display, options, &error);
     if (!renderer) return nullptr;
+    world.trace().write("renderer", {{"context", render::Renderer::contextVersion()}});
     RenderSystem& rs = world.addSystem(
         std::make_unique<RenderSystem>(world, display, std::move(renderer), settings));
     // Visuals and lights that woke before the system existed join now.

@@ -206,6 +206,11 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 
 Renderer::~Renderer() = default;
 
+std::string Renderer::contextVersion() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version ? version : "";
+}
+
 std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptions& options,
                                            std::string* error) {
     display.makeCurrent();

@@ -111,6 +111,8 @@ class Renderer {
     static std::unique_ptr<Renderer> create(Display& display, const RendererOptions& options,
                                             std::string* error);
     ~Renderer();
+    // The context's version string as the driver reports it ("OpenGL ES 3.0 Mesa ...").
+    static std::string contextVersion();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 

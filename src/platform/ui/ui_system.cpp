@@ -64,6 +64,29 @@ glm::vec2 UiSystem::screenSize() const {
 
 // ---- Layout ----
 
+std::optional<UiRect> UiSystem::keptClear() const {
+    if (!keepClear_) return std::nullopt;
+    const std::optional<UiRect> strip = keepClear_(screenSize());
+    if (!strip || !(strip->size().x > 0.0f && strip->size().y > 0.0f)) return std::nullopt;
+    return strip;
+}
+
+UiRect UiSystem::layoutArea() const {
+    const glm::vec2 screen = screenSize();
+    UiRect area{safeArea_.min(screen), safeArea_.max(screen)};
+    const std::optional<UiRect> strip = keptClear();
+    if (!strip) return area;
+    constexpr float kSlack = 0.5f;  // a pixel's rounding between the banner's layout and ours
+    const bool fullWidth =
+        strip->min.x <= area.min.x + kSlack && strip->max.x >= area.max.x - kSlack;
+    if (!fullWidth) return area;
+    if (strip->min.y <= area.min.y + kSlack)
+        area.min.y = std::min(strip->max.y, area.max.y);
+    else if (strip->max.y >= area.max.y - kSlack)
+        area.max.y = std::max(strip->min.y, area.min.y);
+    return area;
+}
+
 std::vector<UiSystem::Node> UiSystem::layout() const {
     std::vector<Node> nodes;
     // The roots of every tree that holds a live widget, in creation order.
@@ -85,8 +108,8 @@ std::vector<UiSystem::Node> UiSystem::layout() const {
         roots = std::move(ordered);
     }
 
-    const glm::vec2 screen = screenSize();
-    const UiRect whole{{0.0f, 0.0f}, screen};
+    const UiRect whole = layoutArea();
+    const glm::vec2 screen = whole.size();
     struct Visitor {
         std::vector<Node>& nodes;
         glm::vec2 screen;
@@ -154,6 +177,51 @@ Entity* UiSystem::hitTest(glm::vec2 point) const {
     const std::vector<Node> nodes = layout();
     const int hit = hitIndex(nodes, point);
     return hit < 0 ? nullptr : nodes[static_cast<std::size_t>(hit)].entity;
+}
+
+std::vector<UiSystem::Control> UiSystem::reachableControls() const {
+    std::vector<Control> controls;
+    const std::vector<Node> nodes = layout();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        if (!n.button && !n.stick) continue;
+        if (n.button && !n.button->interactable()) continue;
+        const int handler = handlerIndex(nodes, hitIndex(nodes, n.rect.centre()));
+        if (handler == static_cast<int>(i)) controls.push_back({n.entity, n.rect});
+    }
+    return controls;
+}
+
+std::vector<std::string> UiSystem::layoutProblems() const {
+    const auto overlap = [](const UiRect& a, const UiRect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    };
+    const auto describe = [](const UiRect& r) {
+        const auto n = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+        return "(" + n(r.min.x) + "," + n(r.min.y) + ")-(" + n(r.max.x) + "," + n(r.max.y) + ")";
+    };
+    constexpr float kSlack = 0.5f;  // rounding, not a real overlap
+    const glm::vec2 screen = screenSize();
+    const UiRect safe{safeArea_.min(screen) - kSlack, safeArea_.max(screen) + kSlack};
+    const std::optional<UiRect> strip = keptClear();
+    std::vector<std::string> problems;
+    const std::vector<Control> controls = reachableControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Control& c = controls[i];
+        const std::string name = quoted(c.entity->path()) + " " + describe(c.rect);
+        if (c.rect.min.x < safe.min.x || c.rect.min.y < safe.min.y || c.rect.max.x > safe.max.x ||
+            c.rect.max.y > safe.max.y)
+            problems.push_back(name + " leaves the safe area " + describe(safe));
+        if (strip && overlap(c.rect, {strip->min + kSlack, strip->max - kSlack}))
+            problems.push_back(name + " is under the strip kept clear " + describe(*strip));
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const UiRect shrunk{controls[j].rect.min + kSlack, controls[j].rect.max - kSlack};
+            if (overlap(c.rect, shrunk))
+                problems.push_back(name + " overlaps " + quoted(controls[j].entity->path()) + " " +
+                                   describe(controls[j].rect));
+        }
+    }
+    return problems;
 }
 
 // ---- Drawing ----
@@ -307,14 +375,30 @@ void UiSystem::pointerDown(std::int64_t pointer, glm::vec2 position) {
         ++n.button->pressCount_;
         presses_.push_back({pointer, n.button, {}});
     } else {
-        presses_.push_back({pointer, {}, n.stick});
+        // One thumb steers: a second finger on a stick already held does nothing.
+        const Ref<OnScreenStick> stick(n.stick);
+        if (std::any_of(presses_.begin(), presses_.end(),
+                        [&](const Press& p) { return p.stick == stick; }))
+            return;
+        presses_.push_back({pointer, {}, stick});
         pointerMove(pointer, position);
     }
 }
 
 void UiSystem::pointerMove(std::int64_t pointer, glm::vec2 position) {
     for (auto it = presses_.begin(); it != presses_.end(); ++it) {
-        if (it->pointer != pointer || it->stick.empty()) continue;
+        if (it->pointer != pointer) continue;
+        if (PushButton* button = it->button.get()) {
+            // Sliding off a button cancels its press, as a finger that changes its mind does.
+            const std::vector<Node> nodes = layout();
+            const int handler = handlerIndex(nodes, hitIndex(nodes, position));
+            if (handler < 0 || nodes[static_cast<std::size_t>(handler)].button != button) {
+                releasePress(*it);
+                presses_.erase(it);
+            }
+            return;
+        }
+        if (it->stick.empty()) continue;
         OnScreenStick& stick = *it->stick;
         const std::optional<UiRect> rect = stick.isLive() ? rectOf(stick.entity()) : std::nullopt;
         const float radius = rect ? std::min(rect->size().x, rect->size().y) * 0.5f : 0.0f;
@@ -447,12 +531,13 @@ void UiSystem::keyEvent(const render::KeyEvent& key) {
     }
 }
 
-void UiSystem::clickEscapeButton() {
+bool UiSystem::clickEscapeButton() {
     for (const Node& n : layout()) {
         if (!n.button || !n.button->escapeKey) continue;
         std::string whyNot;
-        if (click(*n.button, whyNot)) return;
+        if (click(*n.button, whyNot)) return true;
     }
+    return false;
 }
 
 void UiSystem::updateJumpButton() {
