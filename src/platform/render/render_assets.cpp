@@ -8,6 +8,7 @@
 #include "platform/render/material_file.h"
 #include "platform/render/mesh_obj.h"
 #include "platform/render/renderer.h"
+#include "platform/render/skinned_mesh_file.h"
 #include "platform/render/sky_file.h"
 
 namespace cr {
@@ -109,7 +110,9 @@ bool isBuiltInMesh(std::string_view name) {
 bool renderAssetExists(const std::filesystem::path& dir, std::string_view kind,
                        std::string_view name) {
     std::string error;
-    if (kind == "mesh") return isBuiltInMesh(name) || isFile(fileFor(dir, "meshes", name, ".obj"));
+    if (kind == "mesh")
+        return isBuiltInMesh(name) || isFile(fileFor(dir, "meshes", name, ".obj")) ||
+               render::skinnedMeshFileExists(dir, name);
     if (kind == "material") {
         render::MaterialSpec spec;
         return loadMaterialSpec(dir, name, spec, error);
@@ -136,6 +139,17 @@ const RenderAssets::Mesh* RenderAssets::mesh(const std::string& name) {
     if (auto it = meshes_.find(name); it != meshes_.end())
         return it->second.id.valid() ? &it->second : nullptr;
     Mesh& entry = meshes_[name];  // a failure is remembered as an empty entry
+    if (render::skinnedMeshFileExists(dir_, name)) {
+        const render::SkinnedMeshResult& skinned = render::skinnedMesh(dir_, name);
+        if (!skinned.ok() || skinned.mesh.indices.empty()) {
+            report("mesh \"" + name + "\" is not drawn: " +
+                   (skinned.ok() ? std::string("it has no triangles") : skinned.error));
+            return nullptr;
+        }
+        entry.id = renderer_.createSkinnedMesh(skinned.mesh);
+        entry.bounds = render::skinnedMeshBounds(skinned.mesh);
+        return &entry;
+    }
     std::optional<render::MeshData> data = builtInMesh(name);
     std::string error;
     if (!data) {
