@@ -38,8 +38,13 @@ struct GpuGeometry {
     GLsizei indexCount = 0;
 };
 
-GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
-                           const std::vector<std::uint32_t>& indices) {
+auto attribOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+// The vertex array with its vertex and index buffers filled; left bound for the attributes.
+GpuGeometry uploadBuffers(const void* vertices, std::size_t vertexBytes,
+                          const std::vector<std::uint32_t>& indices) {
     GpuGeometry g;
     g.vao = makeVertexArray();
     g.vertices = makeBuffer();
@@ -47,22 +52,33 @@ GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
     g.indexCount = GLsizei(indices.size());
     glBindVertexArray(g.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GpuVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
-    const auto stride = GLsizei(sizeof(GpuVertex));
-    auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    return g;
+}
+
+// Attributes 0 to 3 of a GpuVertex that starts `base` bytes into each vertex of `stride` bytes.
+void describeGpuVertex(GLsizei stride, std::size_t base) {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          attribOffset(base + offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          attribOffset(base + offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          attribOffset(base + offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          offset(offsetof(GpuVertex, colour)));
+                          attribOffset(base + offsetof(GpuVertex, colour)));
+}
+
+GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
+                           const std::vector<std::uint32_t>& indices) {
+    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuVertex), indices);
+    describeGpuVertex(GLsizei(sizeof(GpuVertex)), 0);
     glBindVertexArray(0);
     return g;
 }
@@ -88,39 +104,17 @@ struct GpuSkinnedVertex {
 
 GpuGeometry uploadSkinnedGeometry(const std::vector<GpuSkinnedVertex>& vertices,
                                   const std::vector<std::uint32_t>& indices) {
-    GpuGeometry g;
-    g.vao = makeVertexArray();
-    g.vertices = makeBuffer();
-    g.indices = makeBuffer();
-    g.indexCount = GLsizei(indices.size());
-    glBindVertexArray(g.vao.id());
-    glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GpuSkinnedVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    GpuGeometry g =
+        uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuSkinnedVertex), indices);
     const auto stride = GLsizei(sizeof(GpuSkinnedVertex));
-    auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
-    const std::size_t base = offsetof(GpuSkinnedVertex, base);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          offset(base + offsetof(GpuVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          offset(base + offsetof(GpuVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(base + offsetof(GpuVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          offset(base + offsetof(GpuVertex, colour)));
+    describeGpuVertex(stride, offsetof(GpuSkinnedVertex, base));
     // Bone indices as plain numbers (read with int() in the shader), weights as 0..1.
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
-                          offset(offsetof(GpuSkinnedVertex, bones)));
+                          attribOffset(offsetof(GpuSkinnedVertex, bones)));
     glEnableVertexAttribArray(5);
     glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          offset(offsetof(GpuSkinnedVertex, weights)));
+                          attribOffset(offsetof(GpuSkinnedVertex, weights)));
     glBindVertexArray(0);
     return g;
 }
