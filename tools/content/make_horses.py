@@ -253,7 +253,7 @@ def dapple(p):
 def coat_colour(coat, p, leg_darkening=0.0):
     c = coat["coat"]
     if coat["dapple"]:
-        c = lerp(c, (0.6, 0.61, 0.62), 0.55 * dapple(p) * smooth((p[1] - 0.9) / 0.4))
+        c = lerp(c, (0.5, 0.51, 0.53), 0.75 * dapple(p) * smooth((p[1] - 0.9) / 0.4))
     # Legs darken toward the hooves (a grey's legs most).
     dark = leg_darkening * smooth((0.9 - p[1]) / 0.5)
     c = lerp(c, coat["dark"], dark)
@@ -594,11 +594,11 @@ def rider_hands(pose, forward):
 def jump_pose(p):
     """p from 0 (take-off) to 1 (landing)."""
     pose = {}
-    up = profile([(0.0, 0.0), (0.18, -28.0), (0.45, -4.0), (0.72, 10.0), (0.9, 16.0), (1.0, 4.0)], p)
+    up = profile([(0.0, 0.0), (0.18, -20.0), (0.45, -4.0), (0.72, 10.0), (0.9, 16.0), (1.0, 0.0)], p)
     pose["Trunk"] = (up, 0, 0)
     # Forelegs leave first and fold tight, knees up; they reach forward again for the landing.
     fold = profile([(0.0, 0.0), (0.15, 0.9), (0.3, 1.0), (0.62, 1.0), (0.85, 0.0), (1.0, 0.0)], p)
-    reach = profile([(0.0, 0.0), (0.62, 0.0), (0.85, 1.0), (1.0, 0.3)], p)
+    reach = profile([(0.0, 0.0), (0.62, 0.0), (0.85, 1.0), (1.0, 0.0)], p)
     for side in ("L", "R"):
         pose["Forearm" + side] = (-85 * fold - 30 * reach, 0, 0)
         pose["ForeCannon" + side] = (140 * fold, 0, 0)
@@ -621,7 +621,7 @@ def jump_pose(p):
     pose["Tail2"] = (-15 * fold, 0, 0)
     pose["EarL"] = pose["EarR"] = (-15, 0, 0)
     # The rider folds forward, chest over the neck, hands following the mouth, and sits up to land.
-    lean = profile([(0.0, 10.0), (0.15, 45.0), (0.6, 50.0), (0.9, 25.0), (1.0, 12.0)], p)
+    lean = profile([(0.0, 10.0), (0.15, 50.0), (0.6, 58.0), (0.9, 25.0), (1.0, 0.0)], p)
     pose["RiderHips"] = (lean * 0.35, 0, 0)
     pose["RiderSpine"] = (lean, 0, 0)
     pose["RiderHead"] = (-lean * 0.7, 0, 0)
