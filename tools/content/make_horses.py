@@ -347,14 +347,14 @@ def build_horse(mesh, coat):
             c = coat_colour(coat, p, 0.9 if coat["dapple"] else 0.25)
             if sock and p[1] < 0.34 + 0.03 * math.sin(a * 3):
                 c = WHITE
-            if p[1] < 0.085:
+            if p[1] < 0.11:
                 c = coat["pale_hoof"] if sock else coat["hoof"]
             return c
         tube(mesh, pts, lambda t: radii_keys(t), 10, colour, stops)
 
     for side, x in (("L", -FORE_X), ("R", FORE_X)):
-        joints = [(x, 1.25, 0.56), (x, 0.98, 0.60), (x, 0.52, 0.62), (x, 0.17, 0.63), (x, 0.07, 0.66),
-                  (x, 0.0, 0.68)]
+        joints = [(x, 1.25, 0.56), (x, 0.98, 0.60), (x, 0.52, 0.62), (x, 0.17, 0.63), (x, 0.1, 0.655),
+                  (x, 0.06, 0.67)]
         def fr(t):
             w = profile([(0, 0.11), (0.25, 0.085), (0.5, 0.06), (0.56, 0.052), (0.77, 0.042), (0.84, 0.05),
                          (0.9, 0.04), (0.93, 0.055), (1, 0.07)], t)
@@ -367,8 +367,8 @@ def build_horse(mesh, coat):
                                         (0.86, b["ForePastern" + side])],
             ("Fore" + side) in coat["socks"])
     for side, x in (("L", -HIND_X), ("R", HIND_X)):
-        joints = [(x, 1.38, -0.60), (x, 1.02, -0.42), (x, 0.60, -0.66), (x, 0.17, -0.62), (x, 0.07, -0.59),
-                  (x, 0.0, -0.57)]
+        joints = [(x, 1.38, -0.60), (x, 1.02, -0.42), (x, 0.60, -0.66), (x, 0.17, -0.62), (x, 0.1, -0.595),
+                  (x, 0.06, -0.58)]
         def hr(t):
             w = profile([(0, 0.13), (0.2, 0.11), (0.45, 0.065), (0.55, 0.05), (0.8, 0.042), (0.86, 0.05),
                          (0.91, 0.04), (0.94, 0.055), (1, 0.068)], t)
