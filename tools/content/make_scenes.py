@@ -282,7 +282,8 @@ def animal_selection():
     return {"format": 1, "objects": [
         {"id": "selection", "name": "Selection", "components": [{"type": "AnimalSelection", "fields": {
             "Forward": "@forward", "Backward": "@backward", "LoadingScreen": "@loading",
-            "PositionGameObjects": ["@view1", "@view2"], "SkyboxMaterials": ["day_clear", "day_cloudy", "day_evening"]}}]},
+            "PositionGameObjects": ["@view1", "@view2"], "SkyboxMaterials": ["day_clear", "day_cloudy", "day_evening"],
+            "NameLabels": ["@name1", "@name2"]}}]},
         camera(views[0], (10, 0, 0)), light(), ground(), screenshot(),
         {"id": "view1", "name": "Viewpoint1", "position": list(views[0])},
         {"id": "view2", "name": "Viewpoint2", "position": list(views[1])},
@@ -290,6 +291,8 @@ def animal_selection():
         tree("Tree1", (-16, 0, 14), 6), tree("Tree2", (15, 0, 16), 5), tree("Tree3", (0, 0, 24), 7),
         canvas([
             label("Title", (0.5, 1), (0, -70), "Choose your horse", size=(800, 80), font=52),
+            label("HorseName1", (0.5, 0), (0, 210), HORSES[0]["name"], size=(500, 70), font=48, id_="name1"),
+            label("HorseName2", (0.5, 0), (0, 210), HORSES[1]["name"], size=(500, 70), font=48, id_="name2"),
             button("ForwardButton", ">", (1, 0.5), (-100, 0), [bind("@selection", "AnimalSelection", "ForwardPressed")],
                    size=(110, 110), id_="forward", font=56),
             button("BackwardButton", "<", (0, 0.5), (100, 0), [bind("@selection", "AnimalSelection", "BackwardPressed")],
