@@ -19,8 +19,8 @@ const ComponentDeclaration<Self> kDeclaration("SkinnedMeshVisual", [](auto& d) {
     d.field("material", static_cast<AssetRef<MaterialAsset> Self::*>(&Self::material));
     d.field("color", static_cast<glm::vec4 Self::*>(&Self::color));
     d.field("castShadow", static_cast<bool Self::*>(&Self::castShadow));
-    d.expect("its mesh is a readable skinned mesh file (content/meshes/NAME.skin)",
-             [](const Self& v) { return !v.mesh.empty() && meshOf(v).ok(); });
+    // The file itself is checked (once, by file) with the content's mesh assets.
+    d.expect("has a mesh", [](const Self& v) { return !v.mesh.empty(); });
 });
 
 }  // namespace

@@ -8,7 +8,7 @@
 // The skeleton is read with the mesh the first time a bone is asked for, whether or not anything
 // is drawn (so poses work headless and in tests). Bones start in their rest pose and keep the
 // last pose a clip gave them. A mesh that cannot be read has no bones and is not drawn; the
-// scene check names the file and its fault.
+// content check names the file and its fault.
 #include <string_view>
 #include <vector>
 
