@@ -287,7 +287,7 @@ def build_horse(mesh, coat):
     # Neck: rises forward from the withers and the breast to the poll, arched along its crest.
     spine = curve([(0, 1.30, 0.62), (0, 1.55, 0.88), (0, 1.88, 1.05), (0, 2.12, 1.18)], 12)
     def neck_radii(t):
-        return profile([(0, 0.2), (0.5, 0.13), (1, 0.1)], t), profile([(0, 0.34), (0.45, 0.2), (1, 0.14)], t)
+        return profile([(0, 0.21), (0.5, 0.14), (1, 0.11)], t), profile([(0, 0.38), (0.45, 0.23), (1, 0.15)], t)
     tube(mesh, spine, neck_radii, 18, lambda t, a, p: coat_colour(coat, p),
          [(0.0, b["Chest"]), (0.25, b["Neck1"]), (0.6, b["Neck2"]), (0.95, b["Head"])], caps=(False, True))
 
@@ -298,9 +298,9 @@ def build_horse(mesh, coat):
         c = spine[i]
         tangent = norm(sub(spine[min(i + 1, len(spine) - 1)], spine[max(i - 1, 0)]))
         up = norm(cross(tangent, (1, 0, 0)))
-        crest.append(add(c, mul(up, -neck_radii(t)[1] * 0.92)))
+        crest.append(add(c, mul(up, neck_radii(t)[1] * 0.9)))  # up is the crest side here
     crest = crest[3:]
-    tube(mesh, crest, lambda t: (0.035, profile([(0, 0.03), (0.2, 0.07), (0.9, 0.06), (1, 0.04)], t)), 8,
+    tube(mesh, crest, lambda t: (0.04, profile([(0, 0.03), (0.2, 0.08), (0.9, 0.07), (1, 0.04)], t)), 8,
          lambda t, a, p: coat["mane"], [(0.0, b["Neck1"]), (0.4, b["Neck2"]), (0.95, b["Head"])])
 
     # Head: from the poll forward and down to the muzzle; the jaw deep at the back.
@@ -383,8 +383,8 @@ def build_horse(mesh, coat):
 
     # Tail: from the top of the croup, the dock tapering and the hair spreading to the hocks.
     pts = curve([(0, 1.56, -0.9), (0, 1.45, -1.04), (0, 1.2, -1.1), (0, 0.95, -1.12), (0, 0.68, -1.1)], 10)
-    tube(mesh, pts, lambda t: (profile([(0, 0.07), (0.25, 0.05), (0.6, 0.075), (1, 0.05)], t),
-                               profile([(0, 0.07), (0.25, 0.05), (0.6, 0.06), (1, 0.03)], t)), 10,
+    tube(mesh, pts, lambda t: (profile([(0, 0.07), (0.25, 0.055), (0.6, 0.1), (1, 0.07)], t),
+                               profile([(0, 0.07), (0.25, 0.05), (0.6, 0.07), (1, 0.035)], t)), 10,
          lambda t, a, p: coat["mane"] if t > 0.06 else coat_colour(coat, p),
          [(0.0, b["Hind"]), (0.08, b["Tail1"]), (0.4, b["Tail2"]), (0.75, b["Tail3"])])
 

@@ -310,8 +310,8 @@ def animal_selection():
         tree("Tree1", (-16, 0, 14), 6), tree("Tree2", (15, 0, 16), 5), tree("Tree3", (0, 0, 24), 7),
         canvas([
             label("Title", (0.5, 1), (0, -70), "Choose your horse", size=(800, 80), font=52),
-            label("HorseName1", (0.5, 0), (0, 210), HORSES[0]["name"], size=(500, 70), font=48, id_="name1"),
-            label("HorseName2", (0.5, 0), (0, 210), HORSES[1]["name"], size=(500, 70), font=48, id_="name2"),
+            label("HorseName1", (0.5, 1), (0, -135), HORSES[0]["name"], size=(500, 64), font=44, color=(1, 0.9, 0.55, 1), id_="name1"),
+            label("HorseName2", (0.5, 1), (0, -135), HORSES[1]["name"], size=(500, 64), font=44, color=(1, 0.9, 0.55, 1), id_="name2"),
             button("ForwardButton", ">", (1, 0.5), (-100, 0), [bind("@selection", "AnimalSelection", "ForwardPressed")],
                    size=(110, 110), id_="forward", font=56),
             button("BackwardButton", "<", (0, 0.5), (100, 0), [bind("@selection", "AnimalSelection", "BackwardPressed")],
