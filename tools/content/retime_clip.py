@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Stretches or shrinks one clip of an animation file to a new length, keeping the shape of its
-keys: python3 tools/content/retime_clip.py content/anims/horse.json Jump 0.6"""
+keys: python3 tools/content/retime_clip.py content/anims/FILE.json Jump 0.6 (the horse's clips are
+written by make_horses.py: change their lengths there)"""
 import re,sys
 path, name, new = sys.argv[1], sys.argv[2], float(sys.argv[3])
 s=open(path).read()
