@@ -2,12 +2,13 @@
 # Rides one course with the autopilot and checks what it reports: a win (exit status 0), every
 # hurdle, no faults, and at least 20 % of the time allowance left.
 #   check_ride.sh CLEARROUND [ARGUMENTS...]   (for example --autopilot key --level 3 --animal 2)
+# CR_EMULATOR, when set, runs the program (a cross build under qemu).
 set -u
 app=$1
 shift
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-output=$("$app" --headless --no-render --data-dir "$data" "$@")
+output=$(${CR_EMULATOR:-} "$app" --headless --no-render --data-dir "$data" "$@")
 status=$?
 line=$(printf '%s\n' "$output" | tail -n 1)
 echo "$line"
