@@ -3,6 +3,7 @@
 # horses, the level selection, a briefing, a ride on a course of each environment, a horse over
 # a fence and both result panels. Builds the debug preset first when the game is missing.
 #   bash tools/screenshots.sh [path/to/clearround]
+# ONLY="jump result_clear" renders only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 GAME=${1:-build/debug/clearround}
@@ -33,6 +34,7 @@ PY
 shoot() {
     local name=$1
     shift
+    if [ -n "${ONLY:-}" ] && [[ " $ONLY " != *" $name "* ]]; then return; fi
     local dir="$WORK/$name"
     unlocked_prefs "$dir"
     local last
@@ -61,9 +63,15 @@ shoot briefing "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 9.5 key k"
 shoot ride_field "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 shoot jump "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
-    "at 7 stick CharacterMove 0 1" "at 8.05 tap Jump" "at 8.2 key k"
+    "at 7 stick CharacterMove 0 1" "at 7.73 tap Jump" "at 8.05 key k"
 shoot ride_mountains "${TO_LEVELS[@]}" "at 5.0 click Level5" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 # Riding past the first fence without jumping: faults end the round.
 shoot result_fail "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 93 key k"
+# A clear round of level 1: a jump on each take-off strip, a U-turn at the end of the first line.
+CLEAR=("${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" "at 7 stick CharacterMove 0 1"
+    "at 7.73 tap Jump" "at 9.53 tap Jump" "at 11.33 tap Jump" "at 13.13 tap Jump" "at 14.93 tap Jump"
+    "at 16.3 stick CharacterMove 0.53 1" "at 19.1 stick CharacterMove 0 1"
+    "at 19.13 tap Jump" "at 20.93 tap Jump" "at 22.73 tap Jump" "at 24.53 tap Jump" "at 26.33 tap Jump")
+shoot result_clear "${CLEAR[@]}" "at 33.5 key k"

@@ -215,15 +215,20 @@ def plant_meshes():
     write_obj("meshes/trunk.obj", pos, fac, note="a tapering trunk, 1 wide and 1 high")
 
 
-# Pole stripes: one texture with a row per colour pair, and a pole mesh per pair whose texture
-# coordinates stay in its row, so every pole of a course shares one material.
+# The course atlas: one texture with the fence numbers (32 x 32 cells, 16 to a row) and below them
+# a stripe row per pole colour pair, and a mesh per number board and per pole whose texture
+# coordinates stay in their cell, so every pole and number board of a course shares one material
+# (one draw per batch cell instead of one per fence).
 POLE_STRIPES = [([0.85, 0.15, 0.12, 1], (214, 40, 32), (246, 246, 240)),
                 ([0.1, 0.3, 0.8, 1], (28, 76, 200), (246, 246, 240)),
                 ([0.95, 0.75, 0.1, 1], (240, 190, 30), (30, 110, 50)),
                 ([0.95, 0.95, 0.95, 1], (246, 246, 240), (214, 40, 32)),
                 ([0.15, 0.5, 0.2, 1], (36, 124, 52), (246, 246, 240)),
                 ([0.9, 0.4, 0.1, 1], (232, 104, 28), (246, 246, 240))]
-STRIPE_ROW = 8
+ATLAS_W, CELL, PER_ROW, STRIPE_ROW = 512, 32, 16, 8
+NUMBER_ROWS = (max(HURDLES) + PER_ROW - 1) // PER_ROW
+ATLAS_H = NUMBER_ROWS * CELL + len(POLE_STRIPES) * STRIPE_ROW
+FRAME = (30, 60, 150)
 
 
 def pole_mesh_name(color):
@@ -233,29 +238,66 @@ def pole_mesh_name(color):
     raise ValueError("no stripes for pole colour %r" % (color,))
 
 
-def pole_meshes():
-    rows = len(POLE_STRIPES)
-    def pixel(x, y):
-        _, a, b = POLE_STRIPES[min(y // STRIPE_ROW, rows - 1)]
-        band = x * 9 // 64
-        edge = (x * 9) % 64 < 2
-        c = a if band % 2 == 0 else b
-        return (c[0] - 20 if edge else c[0], c[1] - 20 if edge else c[1], c[2] - 20 if edge else c[2], 255) \
-            if min(c) >= 20 else (c[0], c[1], c[2], 255)
-    png("materials/pole_stripes.png", 64, rows * STRIPE_ROW, pixel)
-    write("materials/poles.json", {"baseColour": [1, 1, 1, 1], "texture": "pole_stripes.png", "lit": True})
-    # A unit box (like the built-in one) with u running along x and v fixed in the row's middle.
+def number_cell(n):
+    """The atlas pixel rectangle (x0, y0) of fence number n's board."""
+    return ((n - 1) % PER_ROW) * CELL, ((n - 1) // PER_ROW) * CELL
+
+
+def atlas_pixel(x, y):
+    if y >= NUMBER_ROWS * CELL:
+        _, a, b = POLE_STRIPES[min((y - NUMBER_ROWS * CELL) // STRIPE_ROW, len(POLE_STRIPES) - 1)]
+        c = a if (x * 9 // ATLAS_W) % 2 == 0 else b
+        return (c[0], c[1], c[2], 255)
+    n = (y // CELL) * PER_ROW + x // CELL + 1
+    if n > max(HURDLES):
+        return FRAME + (255,)
+    text = str(n)
+    cx, cy = x % CELL, y % CELL
+    if cx < 2 or cy < 2 or cx >= CELL - 2 or cy >= CELL - 2:
+        return FRAME + (255,)
+    scale, gap = 4, 2
+    width = len(text) * 3 * scale + (len(text) - 1) * gap
+    left, top = (CELL - width) // 2, (CELL - 5 * scale) // 2
+    for i, ch in enumerate(text):
+        gx = cx - left - i * (3 * scale + gap)
+        gy = cy - top
+        if 0 <= gx < 3 * scale and 0 <= gy < 5 * scale and DIGITS[ch][(gy // scale) * 3 + gx // scale] == "1":
+            return (20, 20, 30, 255)
+    return (250, 250, 245, 255)
+
+
+def textured_box(rel, face_uv, note):
+    """A unit box (like the built-in one); face_uv(face, corner) gives each corner's texture
+    coordinates, the faces named by their outward axis ('-z', '+x', ...)."""
     corners = [(x, y, z) for x in (-0.5, 0.5) for y in (-0.5, 0.5) for z in (-0.5, 0.5)]
-    quads = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
-    for i in range(rows):
-        v = 1 - (i + 0.5) / rows
-        uvs = [(0.0, v), (1.0, v)]
-        faces = []
-        for q in quads:
-            for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
-                t = _outward(corners, tri, (0, 0, 0))
-                faces.append((t, tuple(0 if corners[k][0] < 0 else 1 for k in t)))
-        write_obj("meshes/pole_%d.obj" % i, corners, faces, uvs, note="a striped pole, a unit box")
+    quads = {"-x": (0, 1, 3, 2), "+x": (4, 6, 7, 5), "-y": (0, 4, 5, 1), "+y": (2, 3, 7, 6), "-z": (0, 2, 6, 4),
+             "+z": (1, 5, 7, 3)}
+    uvs, faces = [], []
+    for face, q in quads.items():
+        for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
+            t = _outward(corners, tri, (0, 0, 0))
+            ids = []
+            for k in t:
+                uvs.append(face_uv(face, corners[k]))
+                ids.append(len(uvs) - 1)
+            faces.append((t, tuple(ids)))
+    write_obj(rel, corners, faces, uvs, note=note)
+
+
+def course_atlas():
+    png("materials/course_atlas.png", ATLAS_W, ATLAS_H, atlas_pixel)
+    write("materials/course_atlas.json", {"baseColour": [1, 1, 1, 1], "texture": "course_atlas.png", "lit": True})
+    for i in range(len(POLE_STRIPES)):
+        v = 1 - (NUMBER_ROWS * CELL + (i + 0.5) * STRIPE_ROW) / ATLAS_H
+        textured_box("meshes/pole_%d.obj" % i, lambda face, c: (c[0] + 0.5, v), "a striped pole, a unit box")
+    for n in range(1, max(HURDLES) + 1):
+        x0, y0 = number_cell(n)
+
+        def uv(face, c, x0=x0, y0=y0):
+            if face != "-z":  # seen from the approach side only; the rest is the board's frame
+                return ((x0 + 0.5) / ATLAS_W, 1 - (y0 + 0.5) / ATLAS_H)
+            return ((x0 + 0.5 + (c[0] + 0.5) * (CELL - 1)) / ATLAS_W, 1 - (y0 + 0.5 + (0.5 - c[1]) * (CELL - 1)) / ATLAS_H)
+        textured_box("meshes/number_%d.obj" % n, uv, "fence number %d's board, a unit box" % n)
 
 
 def wing_mesh():
@@ -283,7 +325,7 @@ def wing_mesh():
 def meshes():
     mountain_meshes()
     plant_meshes()
-    pole_meshes()
+    course_atlas()
     wing_mesh()
 
 
@@ -315,11 +357,11 @@ def fence_part(height):
     h = height
     wing = h + 0.6
     top = {"name": "PoleTop", "position": [0, h, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
-           "components": [visual("pole_0", [1, 1, 1, 1], material="poles")]}
+           "components": [visual("pole_0", [1, 1, 1, 1], material="course_atlas")]}
     low = {"name": "PoleLow", "position": [0, h * 0.55, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
-           "components": [visual("pole_3", [1, 1, 1, 1], material="poles")]}
+           "components": [visual("pole_3", [1, 1, 1, 1], material="course_atlas")]}
     number = {"name": "Number", "position": [-3.25, 1.0, -0.1], "scale": [0.9, 0.9, 0.06],
-              "components": [visual("box", [0, 0, 0, 0], material="number_1", shadow=False)]}
+              "components": [visual("number_1", [1, 1, 1, 1], material="course_atlas", shadow=False)]}
     top["id"], low["id"], number["id"] = "top", "low", "number"
     cup = [0.15, 0.15, 0.18, 1]
     return {"format": 1, "objects": [
@@ -366,7 +408,7 @@ def jump(name, pos, heading, colors, height=1.0, number=1, dress=None):
     obj = {"name": name, "instance": fence_part_name(height), "position": list(pos), "rotation": [0, heading, 0],
            "overrides": {"@top": {"MeshVisual": {"mesh": pole_mesh_name(a)}},
                          "@low": {"MeshVisual": {"mesh": pole_mesh_name(b)}},
-                         "@number": {"MeshVisual": {"material": "number_%d" % number}}}}
+                         "@number": {"MeshVisual": {"mesh": "number_%d" % number}}}}
     kids = filler(dress, height, number) if dress else []
     if kids:
         obj["children"] = kids
@@ -940,29 +982,10 @@ def play():
             loading()])]}
 
 
-# A 3 x 5 pixel font for the fence numbers, one string of rows per digit.
+# A 3 x 5 pixel font for the fence numbers and the finish banner, one string of rows per digit.
 DIGITS = {"0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
           "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001010010010",
           "8": "111101111101111", "9": "111101111001111"}
-
-
-def number_board(n):
-    """A number board's picture: dark digits on white in a blue frame, 48 x 48 pixels."""
-    text = str(n)
-    scale, gap = 4, 3
-    width = len(text) * 3 * scale + (len(text) - 1) * gap
-    left, top = (48 - width) // 2, (48 - 5 * scale) // 2
-
-    def pixel(x, y):
-        if x < 3 or y < 3 or x >= 45 or y >= 45:
-            return (30, 60, 150, 255)
-        for i, ch in enumerate(text):
-            cx = x - left - i * (3 * scale + gap)
-            cy = y - top
-            if 0 <= cx < 3 * scale and 0 <= cy < 5 * scale and DIGITS[ch][(cy // scale) * 3 + cx // scale] == "1":
-                return (20, 20, 30, 255)
-        return (250, 250, 245, 255)
-    return pixel
 
 
 def materials():
@@ -971,10 +994,6 @@ def materials():
         write("materials/banner_%s.json" % text.lower(), {"baseColour": [1, 1, 1, 1], "texture": "banner_%s.png" % text.lower(), "lit": True})
     write("materials/solid.json", {"baseColour": [1, 1, 1, 1], "lit": True})
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
-    # One number board per fence of the longest course.
-    for n in range(1, max(HURDLES) + 1):
-        png("materials/number_%d.png" % n, 48, 48, number_board(n))
-        write("materials/number_%d.json" % n, {"baseColour": [1, 1, 1, 1], "texture": "number_%d.png" % n, "lit": True})
 
 
 def pictures():
