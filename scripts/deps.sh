@@ -7,7 +7,9 @@ packages=(
   libsdl2-dev libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  fonts-dejavu-core clang libclang-rt-14-dev
+  libfreetype-dev fonts-dejavu-core clang libclang-rt-14-dev
+  glslang-tools
+  dpkg-dev desktop-file-utils xvfb xauth xdotool x11-utils imagemagick
 )
 
 missing=()

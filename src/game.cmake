@@ -8,9 +8,12 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/frontend/pause_menu_buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frontend/screen_shot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/course_guide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/crowd_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/game_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/hoofbeats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/main_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/player_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/pole_knocker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/ui_text_type_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/camera_rotation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/character_movement.cpp
@@ -33,11 +36,17 @@ if(CR_HAVE_ALL_AREAS)
   cr_object_library(cr_app
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/app/content_kinds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/life_cycle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/banner_space.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/run_stats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/app/window_settings.cpp
   )
   target_link_libraries(cr_app PUBLIC ${CR_APP_AREAS})
-  target_compile_definitions(cr_app PRIVATE CR_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
 
   add_executable(clearround ${CMAKE_CURRENT_LIST_DIR}/app/main.cpp)
   target_link_libraries(clearround PRIVATE cr_app cr_game ${CR_APP_AREAS})
   set_target_properties(clearround PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  # The game finds its content beside itself (content_location.h): in the build tree that is a
+  # link to the repository's content, installed it is <prefix>/share/clearround.
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/content ${PROJECT_BINARY_DIR}/content SYMBOLIC)
 endif()

@@ -6,12 +6,14 @@
 namespace {
 
 class Empty : public cr::Component {
-protected:
+  protected:
     void onFrame() override {}
     void onLateFrame() override {}
 };
 
-cr::Routine waitLong() { co_await cr::waitSeconds(1e9); }
+cr::Routine waitLong() {
+    co_await cr::waitSeconds(1e9);
+}
 
 void BM_FrameWithObjects(benchmark::State& state) {
     cr::World world;
@@ -23,7 +25,8 @@ void BM_FrameWithObjects(benchmark::State& state) {
         e.add<Empty>();
     }
     world.runFrame(1.0 / 60.0);
-    for (auto _ : state) world.runFrame(1.0 / 60.0);
+    for (auto _ : state)
+        world.runFrame(1.0 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_FrameWithObjects)->Arg(1000);
@@ -34,16 +37,19 @@ void BM_FrameWithWaitingRoutines(benchmark::State& state) {
     cr::Entity& e = world.create("Owner");
     auto& owner = e.add<Empty>();
     const auto count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i) owner.startRoutine(waitLong());
+    for (int i = 0; i < count; ++i)
+        owner.startRoutine(waitLong());
     world.runFrame(1.0 / 60.0);
-    for (auto _ : state) world.runFrame(1.0 / 60.0);
+    for (auto _ : state)
+        world.runFrame(1.0 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_FrameWithWaitingRoutines)->Arg(1000);
 
 void BM_EmptyFrame(benchmark::State& state) {
     cr::World world;
-    for (auto _ : state) world.runFrame(1.0 / 60.0);
+    for (auto _ : state)
+        world.runFrame(1.0 / 60.0);
 }
 BENCHMARK(BM_EmptyFrame);
 

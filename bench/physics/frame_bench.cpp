@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/capsule_body.h"
 #include "platform/physics/capsule_motor.h"
+#include "platform/physics/loose_pole.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/solid_box.h"
 #include "platform/physics/trigger_zone.h"
@@ -149,6 +150,52 @@ void BM_WorldFrameCourseOnly(benchmark::State& state) {
         scene.world.runFrame(kFrame);
 }
 BENCHMARK(BM_WorldFrameCourseOnly);
+
+// The standing animal's frame with `range(0)` knocked poles falling and tumbling among the
+// course's colliders: each round the poles are put back in cups 1 m up beside a fence and pushed
+// off, and the frames run until they have lain still for a moment (about 3 s), so the figure is
+// a frame's average over falls, bounces, rolling and rest. With 0 poles it is the same frame
+// with the course at rest: no bodies at all.
+void BM_WorldFrameFallingPoles(benchmark::State& state) {
+    CourseScene scene(true);
+    scene.walk->forward = 0.0f;
+    scene.animal->setPosition({0.0f, 0.05f, 0.0f});
+    const int count = static_cast<int>(state.range(0));
+    std::vector<Ref<Entity>> poles;
+    std::size_t rounds = 0;
+    const auto knock = [&] {
+        for (const Ref<Entity>& p : poles) {
+            if (Entity* e = p.get()) scene.world.destroy(*e);
+        }
+        poles.clear();
+        scene.world.runFrame(kFrame);  // the old poles' flush
+        const float z = kLaneStart + 7.0f;
+        for (int i = 0; i < count; ++i) {
+            Entity& e = scene.world.create("Pole");
+            e.setPosition({0.0f, 1.0f + 0.3f * static_cast<float>(i % 2), z + 0.5f * (i / 2)});
+            e.setLocalScale({3.6f, 0.12f, 0.12f});
+            LoosePole& pole = e.add<LoosePole>();
+            scene.world.runFrame(kFrame);  // enabled
+            pole.release({0.0f, 10.0f, 25.0f}, e.position() + glm::vec3(1.0f, 0.0f, 0.0f));
+            poles.emplace_back(&e);
+        }
+        ++rounds;
+    };
+    knock();
+    int frame = 0;
+    for (auto _ : state) {
+        scene.world.runFrame(kFrame);
+        if (count > 0 && ++frame % 200 == 0) {
+            state.PauseTiming();
+            knock();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["loose_bodies"] =
+        static_cast<double>(scene.physics.collisionWorld().looseCount());
+    state.counters["rounds"] = static_cast<double>(rounds);
+}
+BENCHMARK(BM_WorldFrameFallingPoles)->Arg(0)->Arg(4);
 
 // The once-a-frame check of the 681 static colliders against their objects, nothing moved.
 void BM_ColliderSync(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "course_world.h"
 #include "platform/anim/animation_system.h"
 #include "platform/core/content_folder.h"
+#include "platform/core/process_memory.h"
 #include "platform/render/render_system.h"
 
 namespace cr::bench {
@@ -53,7 +54,7 @@ void BM_WorldEmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arg: shadow map size (0: blob shadows, the game's default).
+// Args: shadow map size (0: blob shadows, the game's default); render scale in hundredths.
 void BM_WorldCourseFrame(benchmark::State& state) {
     useShippedContent();
     auto display = openDisplay(state);
@@ -62,6 +63,7 @@ void BM_WorldCourseFrame(benchmark::State& state) {
     world.setLogToStderr(false);
     RenderSettings settings;
     settings.shadowMapSize = int(state.range(0));
+    settings.renderScale = float(state.range(1)) / 100.0f;
     RenderSystem& rs = installRenderer(world, *display, settings);
     installAnimation(world);
     CourseWorld course = buildCourseWorld(world);
@@ -81,13 +83,20 @@ void BM_WorldCourseFrame(benchmark::State& state) {
     state.counters["triangles"] = rs.lastStats().triangles;
     state.counters["static_objects"] = course.staticObjects;
     state.counters["dynamic_objects"] = course.dynamicObjects;
+    // The same figures --stats reports for the game.
+    const render::GpuMemory memory = rs.renderer().memory();
+    state.counters["texture_MiB"] = double(memory.textureBytes) / (1024.0 * 1024.0);
+    state.counters["buffer_MiB"] = double(memory.bufferBytes) / (1024.0 * 1024.0);
+    state.counters["rss_MiB"] = double(readProcessMemory().residentBytes) / (1024.0 * 1024.0);
     if (gEmptyWorldFrame > 0.0) state.counters["ratio_vs_empty"] = seconds / gEmptyWorldFrame;
 }
 BENCHMARK(BM_WorldCourseFrame)
-    ->ArgName("shadow_map")
-    ->Arg(0)
-    ->Arg(1024)
-    ->Arg(2048)
+    ->ArgNames({"shadow_map", "render_scale"})
+    ->Args({0, 100})
+    ->Args({0, 70})
+    ->Args({0, 50})
+    ->Args({1024, 100})
+    ->Args({2048, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

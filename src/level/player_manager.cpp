@@ -97,6 +97,7 @@ void PlayerManager::FailLevelEndSetting(cr::Entity& /*zone*/) {
 
 void PlayerManager::SuccessLevelEndSetting() {
     _rideEnded = true;
+    _clearRound = true;
     if (cr::Entity* player = m_PlayerGameObject.get()) {
         if (auto* movement = player->component<CharacterMovement>()) movement->setEnabled(false);
         // The disabled controller makes no further contacts.

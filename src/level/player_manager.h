@@ -14,6 +14,9 @@ class PlayerManager : public cr::Component {
     static constexpr const char* kFinishTag = "CompleteCheck";
     static constexpr const char* kUntagged = "Untagged";
 
+    // True once the round has ended at the finish with no fault and every hurdle cleared.
+    bool roundEndedClear() const { return _clearRound; }
+
   protected:
     void onBegin() override;
     void onContact(const cr::Contact& contact) override;
@@ -30,6 +33,7 @@ class PlayerManager : public cr::Component {
     cr::Ref<cr::Entity> m_PlayerGameObject;
     // Set by the first stage of either ending; later contacts are then ignored.
     bool _rideEnded = false;
+    bool _clearRound = false;
 };
 
 }  // namespace game

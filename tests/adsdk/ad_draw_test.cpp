@@ -179,18 +179,18 @@ TEST_F(AdDrawTest, TheHostLoadsTheContentsFontItself) {
     EXPECT_GT(yellowInTitle(fullscreenFrame()), 100);
 }
 
-TEST_F(AdDrawTest, AMissingFontLosesOnlyTheTextAndIsReportedOnce) {
+TEST_F(AdDrawTest, AMissingFontFallsBackToTheSystemFontAndIsReportedOnce) {
+    if (!std::filesystem::exists(kSystemFont)) GTEST_SKIP() << "no DejaVu font on this system";
     ScratchContent content(/*withFont=*/false);
     const auto slot = show(adsdk::AdFormat::Interstitial);
     for (int i = 0; i < 3; ++i) {
         const render::RgbImage image = fullscreenFrame();
         EXPECT_TRUE(near(pixel(image, 20, 90), kInterstitial));
-        EXPECT_TRUE(near(pixel(image, 306, 14), kWhite, 30)) << "the X needs no font";
-        EXPECT_EQ(yellowInTitle(image), 0);
+        EXPECT_GT(yellowInTitle(image), 100) << "the title is drawn in the fallback font";
     }
     int warnings = 0;
     for (const auto& line : world_.trace().lines())
-        warnings += line.value("value", "").find("no font for the test ads") != std::string::npos;
+        warnings += line.value("value", "").find("font for the test ads") != std::string::npos;
     EXPECT_EQ(warnings, 1);
 }
 

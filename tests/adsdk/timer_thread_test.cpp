@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <limits>
 #include <memory>
 #include <optional>
@@ -45,6 +47,26 @@ TEST(TimerThread, RunsTasksByDueTimeThenPostOrderAndNeverEarly) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(ran, (std::vector<std::string>{"b", "c", "a", "d"}));
     EXPECT_EQ(timer.pendingCount(), 0u);
+}
+
+// The game advances the tick clock every frame; the worker must sleep through all the frames in
+// which nothing falls due, and still run the task on the frame that reaches it.
+TEST(TimerThread, FramesWithNothingDueDoNotWakeTheWorker) {
+    TimerThread timer(NetworkClock::Ticks);
+    std::atomic<bool> ran{false};
+    timer.post(10.0, [&] { ran = true; });
+    ASSERT_TRUE(timer.waitIdle(10s));
+    const std::uint64_t before = timer.wakeCount();
+    for (int frame = 0; frame < 590; ++frame) {
+        timer.advance(1.0 / 60.0);
+        ASSERT_TRUE(timer.waitIdle(10s));
+    }
+    // At most the wake for the post itself (if the worker had not seen it yet) and a spurious one.
+    EXPECT_LE(timer.wakeCount() - before, 2u);
+    EXPECT_FALSE(ran);
+    timer.advance(0.5);
+    ASSERT_TRUE(timer.waitIdle(10s));
+    EXPECT_TRUE(ran);
 }
 
 TEST(TimerThread, TickClockIgnoresBadStepsAndSteadyClockIgnoresTicks) {

@@ -105,13 +105,14 @@ TEST(Mixer, TwoVoicesAreSummedMonoToBothSidesStereoPerSide) {
     }
 }
 
-TEST(Mixer, LoudSumsBendSmoothlyAndStayInsideFullScale) {
+TEST(Mixer, LoudSumsAreTurnedDownToTheCeilingAndBendSmoothly) {
     Mixer mixer(kRate);
     for (int i = 0; i < 3; ++i)
         mixer.play(constantClip(8, 0.9f), 1.0f, true);
+    // 2.7 summed: the limiter brings it to its ceiling, the soft clip bends what passes the knee.
     const float loud = pull(mixer, 1)[0];
-    EXPECT_LE(loud, 1.0f);
-    EXPECT_GT(loud, 0.9f);
+    EXPECT_NEAR(loud, softClip(BusLimiter::kCeiling), 1e-4f);
+    EXPECT_LT(loud, BusLimiter::kCeiling);
     // The curve is odd, the identity below the knee, rising, and never past full scale.
     float previous = 0.0f;
     for (float x : {0.1f, 0.5f, 0.6f, 0.7f, 1.0f, 2.0f, 10.0f, 1e9f}) {

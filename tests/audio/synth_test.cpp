@@ -46,12 +46,14 @@ TEST_P(SynthesizedClipTest, HasItsLengthIsAudibleAndStaysInRange) {
                             [](float v) { return std::isfinite(v); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, SynthesizedClipTest,
-                         ::testing::Values(SynthCase{"wood_knock", 0.25, 0.35},
-                                           SynthCase{"chime", 0.8, 1.5},
-                                           SynthCase{"field_loop", 8.0, 10.0},
-                                           SynthCase{"mountain_loop", 8.0, 12.0}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Clips, SynthesizedClipTest,
+    ::testing::Values(SynthCase{"wood_knock", 0.25, 0.35}, SynthCase{"chime", 0.8, 1.5},
+                      SynthCase{"field_loop", 8.0, 10.0}, SynthCase{"mountain_loop", 8.0, 12.0},
+                      SynthCase{"hoofbeat", 0.1, 0.2}, SynthCase{"hoof_landing", 0.3, 0.6},
+                      SynthCase{"pole_clatter", 1.0, 2.0}, SynthCase{"applause", 2.5, 4.5},
+                      SynthCase{"crowd_sigh", 1.2, 2.5}, SynthCase{"arena_murmur", 6.0, 10.0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 class SynthesizedLoopTest : public ::testing::TestWithParam<const char*> {};
 
@@ -78,7 +80,7 @@ TEST_P(SynthesizedLoopTest, JoinsWithoutAStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, SynthesizedLoopTest,
-                         ::testing::Values("field_loop", "mountain_loop"),
+                         ::testing::Values("field_loop", "mountain_loop", "arena_murmur"),
                          [](const auto& param) { return std::string(param.param); });
 
 TEST(SoundSynth, IsDeterministicAndFollowsTheSampleRate) {

@@ -7,6 +7,7 @@
 #include "platform/app/app_options.h"
 #include "platform/app/input_script.h"
 #include "platform/app/script_player.h"
+#include "platform/core/message_text.h"
 #include "platform/core/world.h"
 #include "test_support.h"
 
@@ -195,30 +196,134 @@ TEST(InputScript, AClickWithoutAUserInterfaceFailsTheRun) {
     EXPECT_TRUE(world.quitRequested());
 }
 
+// A typo in a script's input name did nothing and said nothing; now each unused name is reported
+// once at the end of the run, and the names the game did use are not.
+TEST(InputScript, NamesNothingReadsAreReportedOncePerName) {
+    World world;
+    world.setLogToStderr(false);
+    world.trace().openInMemory();
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(
+        parseInputScript("at 0 tap Jump\n"
+                         "at 0 tap Jmup\n"
+                         "at 0.02 press Jmup\n"
+                         "at 0 stick Move 0 1\n"
+                         "at 0 stick Mvoe 0 1\n"
+                         "at 0 key k\n"
+                         "at 0 key kk\n"
+                         "at 9 tap NeverReached\n",
+                         s, error))
+        << error;
+    auto& player = world.addSystem(std::make_unique<ScriptPlayer>(s));
+    world.controls().registerStick("Move");
+    for (int i = 0; i < 3; ++i) {
+        world.runFrame(0.02);
+        (void)world.controls().buttonHeld("Jump");
+        (void)world.controls().keyWentDown("k");
+    }
+    EXPECT_EQ(player.reportUnusedInputs(world), 3);
+    std::vector<std::string> warnings;
+    for (const auto& line : world.trace().lines()) {
+        if (line["event"] == "log") warnings.push_back(line["value"]);
+    }
+    ASSERT_EQ(warnings.size(), 3u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("line 2: no scene of this run reads a button named \"Jmup\""),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("registers a stick named \"Mvoe\""), std::string::npos);
+    EXPECT_NE(warnings[2].find("reads a key named \"kk\""), std::string::npos);
+}
+
+TEST(MessageText, EscapesControlCharactersAndShortensLongNames) {
+    struct Case {
+        std::string text;
+        std::size_t maxBytes;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Jump", 80, "\"Jump\""},
+        {std::string("a\0b", 3), 80, "\"a\\x00b\""},
+        {"two\nlines\tand \"quotes\" \\", 80, "\"two\\nlines\\tand \\\"quotes\\\" \\\\\""},
+        {"\x1b[31m", 80, "\"\\x1B[31m\""},
+        {std::string(10'000'000, 'x'), 4, "\"xxxx\" (+9999996 more bytes, not shown)"},
+        {"caf\xC3\xA9!", 4, "\"caf\" (+3 more bytes, not shown)"},  // not cut inside the é
+        {"", 80, "\"\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quotedForMessage(c.text, c.maxBytes), c.expected) << c.expected;
+}
+
 TEST(AppOptions, ParsesAndRejects) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(parseAppOptions(
-        {"--headless", "--frames", "10", "--frame-time", "0.02", "--seed", "7", "--scene",
-         "MainMenu", "--data-dir", "/tmp/x", "--trace", "-", "--size", "640x360"},
-        o, error))
+    ASSERT_TRUE(
+        parseAppOptions({"--headless", "--frames", "10", "--frame-time", "0.02", "--seed", "7",
+                         "--scene", "MainMenu", "--data-dir", "/tmp/x", "--trace", "-", "--size",
+                         "640x360", "--render-scale", "0.7", "--safe-area", "90,0,40,30"},
+                        o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(*o.frames, 10);
     EXPECT_DOUBLE_EQ(*o.frameTime, 0.02);
     EXPECT_EQ(*o.seed, 7u);
     EXPECT_EQ(o.width, 640);
+    EXPECT_FLOAT_EQ(o.renderScale, 0.7f);
+    EXPECT_EQ(o.safeArea, (SafeArea{90, 0, 40, 30}));
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},       {"--frames", "ten"}, {"--frames", "-1"},  {"--frame-time", "0"},
-        {"--seconds", "x"}, {"--size", "100"},   {"--size", "10x10"}, {"--bogus"},
-        {"--no-render"},    {"--seed", "-3"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--frame-time", "0"},
+        {"--seconds", "x"},
+        {"--size", "100"},
+        {"--size", "10x10"},
+        {"--bogus"},
+        {"--no-render"},
+        {"--seed", "-3"},
+        {"--render-scale", "0.4"},
+        {"--render-scale", "1.5"},
+        {"--render-scale", "nan"},
+        {"--safe-area", "1,2,3"},
+        {"--safe-area", "1,2,3,4,5"},
+        {"--safe-area", "-1,0,0,0"},
+        {"--safe-area", "1,2,3,"},
+        {"--safe-area", "0,0,0,5000"},
+        {"--safe-area", "a,b,c,d"},
+        {"--ads", ""},
+        {"--scene", ""},
+        {"--data-dir", ""},
+        {"--script", ""},
+        {"--trace", ""},
+        {"--content", ""},
     };
     for (const auto& args : bad) {
         AppOptions out;
         std::string why;
         EXPECT_FALSE(parseAppOptions(args, out, why)) << args[0];
         EXPECT_FALSE(why.empty());
+    }
+}
+
+// Insets that leave no room never turn the safe area inside out.
+TEST(SafeArea, LeavesWhatTheInsetsDoNotTakeAndNothingLessThanNothing) {
+    struct Case {
+        SafeArea safe;
+        glm::vec2 min, max;
+    };
+    const glm::vec2 screen{100, 50};
+    const Case cases[] = {
+        {{}, {0, 0}, {100, 50}},
+        {{10, 5, 20, 15}, {10, 5}, {80, 35}},
+        {{80, 0, 40, 0}, {200.0f / 3.0f, 0}, {200.0f / 3.0f, 50}},  // crossing: split 2 : 1
+        {{0, 60, 0, 0}, {0, 50}, {100, 50}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.safe.min(screen).x, c.min.x, 1e-4f);
+        EXPECT_NEAR(c.safe.min(screen).y, c.min.y, 1e-4f);
+        EXPECT_NEAR(c.safe.max(screen).x, c.max.x, 1e-4f);
+        EXPECT_NEAR(c.safe.max(screen).y, c.max.y, 1e-4f);
     }
 }
 

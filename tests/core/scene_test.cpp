@@ -139,6 +139,64 @@ TEST_F(TwoScenes, TheTimeScaleSurvivesLoads) {
     EXPECT_EQ(world.activeSceneName(), "Play");
 }
 
+// Long play restarts the same scene again and again: the step order must not keep a place for
+// every component ever made, and the survivor must still be stepped once per frame.
+TEST_F(TwoScenes, AThousandReloadsLeaveTheStepOrderAsShortAsTheFirst) {
+    ASSERT_TRUE(world.loadNow("Menu"));
+    world.runFrame(0.02);  // the menu's loader asks for Play
+    Entity* service = world.findByName("Service");
+    ASSERT_NE(service, nullptr);
+    auto& counter = service->add<test::Recorder>();
+    world.runFrame(0.02);
+    const std::size_t live = world.componentCount();
+    const int framesBefore = counter.frames;
+    for (int i = 0; i < 1000; ++i) {
+        world.requestLoad("Play");
+        world.runFrame(0.02);
+    }
+    EXPECT_EQ(world.componentCount(), live);
+    EXPECT_LE(world.stepOrderLength(), 2 * live);
+    EXPECT_EQ(counter.frames, framesBefore + 1000);
+}
+
+TEST(StepOrder, StaysCreationOrderWhileComponentsComeAndGo) {
+    World world;
+    world.setLogToStderr(false);
+    std::vector<std::string> log;
+    std::vector<Ref<Entity>> alive;
+    int made = 0;
+    auto make = [&] {
+        Entity& e = world.create("E" + std::to_string(made));
+        e.add<test::Recorder>(nullptr).setLog(&log, std::to_string(made));
+        alive.emplace_back(&e);
+        ++made;
+    };
+    for (int i = 0; i < 8; ++i)
+        make();
+    for (int round = 0; round < 6; ++round) {
+        // Remove all but every third object, then add a few: the gaps outnumber the living.
+        for (std::size_t i = 0; i < alive.size(); ++i) {
+            if (i % 3 != 0 && alive[i]) world.destroy(*alive[i]);
+        }
+        world.runFrame(0.01);
+        std::erase_if(alive, [](const Ref<Entity>& r) { return !r; });
+        for (int i = 0; i < 4; ++i)
+            make();
+        world.runFrame(0.01);  // begins of the new ones
+        log.clear();
+        world.runFrame(0.01);
+        std::vector<std::string> expected;
+        for (const auto& r : alive)
+            expected.push_back(r->name().substr(1) + ".frame");
+        std::vector<std::string> frames;
+        for (const auto& line : log) {
+            if (line.ends_with(".frame")) frames.push_back(line);
+        }
+        EXPECT_EQ(frames, expected) << "round " << round;
+        EXPECT_LE(world.stepOrderLength(), 2 * world.componentCount() + 8);
+    }
+}
+
 TEST(Handles, EmptyOnceTheWorldIsGone) {
     Ref<Entity> ref;
     {

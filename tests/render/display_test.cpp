@@ -53,7 +53,9 @@ TEST_F(DisplayTest, KeysArriveByLowerCaseNameWithTheirRepeatFlag) {
     };
     for (const Case& c : {Case{SDLK_k, "k"}, Case{SDLK_SPACE, "space"}, Case{SDLK_ESCAPE, "escape"},
                           Case{SDLK_w, "w"}, Case{SDLK_UP, "up"}, Case{SDLK_LSHIFT, "left shift"},
-                          Case{SDLK_RETURN, "return"}}) {
+                          Case{SDLK_RETURN, "return"},
+                          // A phone's back button is the Escape key to the game.
+                          Case{SDLK_AC_BACK, "escape"}}) {
         for (bool down : {true, false}) {
             SDL_Event e{};
             e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -105,6 +107,25 @@ TEST_F(DisplayTest, MouseButtonsAndMotionInPixels) {
     EXPECT_TRUE(pump(e).empty());
 }
 
+TEST(PointerScale, WindowUnitsBecomeDrawablePixels) {
+    struct Case {
+        glm::ivec2 window, drawable;
+        glm::vec2 scale;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {1280, 720}, {1.0f, 1.0f}},              // an ordinary screen
+        {{1280, 720}, {2560, 1440}, {2.0f, 2.0f}},             // high-DPI: twice the pixels
+        {{1000, 600}, {1500, 900}, {1.5f, 1.5f}},              // a fractional desktop scale
+        {{801, 600}, {1602, 1201}, {2.0f, 1201.0f / 600.0f}},  // rounded sizes: each axis its own
+        {{0, 0}, {0, 0}, {1.0f, 1.0f}},  // a minimised window: no division by zero
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 s = pointerScale(c.window, c.drawable);
+        EXPECT_FLOAT_EQ(s.x, c.scale.x) << c.window.x << "x" << c.window.y;
+        EXPECT_FLOAT_EQ(s.y, c.scale.y) << c.window.x << "x" << c.window.y;
+    }
+}
+
 TEST_F(DisplayTest, FingersCarryTheirIdAndPixelPosition) {
     const std::pair<Uint32, FingerPhase> phases[] = {{SDL_FINGERDOWN, FingerPhase::Down},
                                                      {SDL_FINGERMOTION, FingerPhase::Move},
@@ -123,6 +144,54 @@ TEST_F(DisplayTest, FingersCarryTheirIdAndPixelPosition) {
         EXPECT_EQ(finger->phase, phase);
         EXPECT_EQ(finger->position, glm::vec2(100, 25));
     }
+}
+
+TEST_F(DisplayTest, TheAppsLifeCycleArrivesAsAwayBackAndLowMemory) {
+    const auto window = [](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = id;
+        e.window.windowID = 1;
+        return e;
+    };
+    const auto app = [](SDL_EventType type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        std::optional<LifeCycleChange> change;
+    };
+    const Case cases[] = {
+        {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), LifeCycleChange::Away},
+        {"minimised", window(SDL_WINDOWEVENT_MINIMIZED), LifeCycleChange::Away},
+        {"will enter the background", app(SDL_APP_WILLENTERBACKGROUND), LifeCycleChange::Away},
+        {"focus gained", window(SDL_WINDOWEVENT_FOCUS_GAINED), LifeCycleChange::Back},
+        {"restored", window(SDL_WINDOWEVENT_RESTORED), LifeCycleChange::Back},
+        {"back in the foreground", app(SDL_APP_DIDENTERFOREGROUND), LifeCycleChange::Back},
+        {"low memory", app(SDL_APP_LOWMEMORY), LifeCycleChange::LowMemory},
+        // Only the moment that matters is passed on, not each step of the way there.
+        {"did enter the background", app(SDL_APP_DIDENTERBACKGROUND), std::nullopt},
+        {"moved", window(SDL_WINDOWEVENT_MOVED), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto events = pump(c.event);
+        if (!c.change) {
+            EXPECT_TRUE(events.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        const auto* got = std::get_if<LifeCycleEvent>(&events[0]);
+        ASSERT_NE(got, nullptr) << c.what;
+        EXPECT_EQ(got->change, *c.change) << c.what;
+    }
+    // The system ending the app: first what going away saves, then the quit.
+    const auto ending = pump(app(SDL_APP_TERMINATING));
+    ASSERT_EQ(ending.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<LifeCycleEvent>(ending[0]));
+    EXPECT_TRUE(std::holds_alternative<QuitEvent>(ending[1]));
 }
 
 TEST_F(DisplayTest, QuitIsReportedAndEventsKeepTheirOrder) {

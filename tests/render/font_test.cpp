@@ -1,9 +1,12 @@
 // Font baking, measurement and layout, and UTF-8 decoding (no GL needed).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/render/file_bytes.h"
 #include "platform/render/font.h"
 #include "platform/render/utf8.h"
 
@@ -124,6 +127,56 @@ TEST(Font, MissingAndControlCharactersInLayout) {
     EXPECT_GT(quads[1].max.x, quads[1].min.x);
     EXPECT_GT(quads[2].min.x, quads[1].max.x);
     EXPECT_TRUE(font.layout("abc", {0, 0}, 0).empty());
+}
+
+// Cut or garbled font files must give an error (or, where what is left still parses, a font),
+// never a read outside the bytes. Cuts anywhere in the table data used to crash the parser.
+TEST(Font, DamagedFontFilesGiveAnErrorNotACrash) {
+    std::string error;
+    const auto whole = readFileBytes(kFontPath, &error);
+    ASSERT_TRUE(whole) << error;
+    std::vector<std::vector<std::uint8_t>> damaged;
+    for (const std::size_t cut : {12u, 500u, 1000u, 4000u, 20000u, 100000u, 400000u})
+        damaged.emplace_back(whole->begin(), whole->begin() + std::ptrdiff_t(cut));
+    damaged.emplace_back(whole->begin(), whole->end() - 1);
+    // Every table record of the directory pointing past the end of the file, one at a time.
+    const std::size_t tables = std::size_t((*whole)[4]) << 8 | (*whole)[5];
+    for (std::size_t t = 0; t < tables; ++t) {
+        std::vector<std::uint8_t> bytes = *whole;
+        const std::size_t offsetField = 12 + 16 * t + 8;
+        for (std::size_t k = 0; k < 4; ++k)
+            bytes[offsetField + k] = 0xFF;
+        damaged.push_back(std::move(bytes));
+    }
+    int refused = 0;
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        error.clear();
+        const auto font = Font::fromTtf(damaged[i], &error);
+        if (!font) {
+            EXPECT_FALSE(error.empty()) << "case " << i;
+            ++refused;
+        }
+    }
+    EXPECT_GE(refused, 7) << "every cut before the glyph data leaves no usable font";
+}
+
+TEST(Font, ADamagedFontFallsBackToTheSystemFont) {
+    const auto path = std::filesystem::temp_directory_path() / "cr_font_test_cut.ttf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\x00\x01\x00\x00 a font cut short";
+    }
+    std::string problem;
+    const auto font = Font::loadWithFallback(path.string(), &problem);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(font) << problem;
+    EXPECT_TRUE(font->hasGlyph(U'A'));
+    EXPECT_NE(problem.find(path.string()), std::string::npos) << problem;
+    EXPECT_NE(problem.find(kFallbackFontPath), std::string::npos) << problem;
+
+    problem = "stale";
+    EXPECT_TRUE(Font::loadWithFallback(kFontPath, &problem));
+    EXPECT_EQ(problem, "stale") << "a good font is no problem to report";
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(WorldRenderTest, FontsAndSpritesAreLoadedOnceByName) {
     EXPECT_EQ(rs_->sprite("dot"), sprite);
 
     for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(rs_->font("NoSuchFont").valid());
+        EXPECT_TRUE(rs_->font("NoSuchFont").valid()) << "the system's fallback font";
         EXPECT_FALSE(rs_->sprite("garbage").valid());
         EXPECT_FALSE(rs_->sprite("missing").valid());
         EXPECT_FALSE(rs_->sprite("../sprites/dot").valid());

@@ -1,5 +1,8 @@
 // Damaged preference files: each one is kept aside under a new name, reported, and replaced by
 // the backup (or by absent values when there is none). Nothing damaged is ever destroyed.
+#include <sys/stat.h>
+
+#include "platform/storage/durable_file.h"
 #include "storage_test_util.h"
 
 namespace cr::storage::test {
@@ -140,6 +143,71 @@ TEST_F(DamageHistoryTest, DamagedFileAndDamagedBackupAreBothKeptAndReported) {
     EXPECT_EQ(readFile(folder_ / "prefs.bak.damaged-1"), "bad backup");
     EXPECT_TRUE(logged({"prefs.json.damaged-1", "no usable backup"})) << logText();
     EXPECT_TRUE(logged({"prefs.bak.damaged-1"})) << logText();
+}
+
+// Something other than a file where a preference file belongs (a FIFO no one writes to, a
+// folder) is reported and treated like a damaged file: the other file is used, nothing waits.
+struct OddEntry {
+    const char* name;
+    bool atBackup;  // in place of prefs.bak instead of prefs.json
+    bool fifo;      // a FIFO; otherwise a folder
+    const char* reported;
+};
+
+const OddEntry kOddEntries[] = {
+    {"FifoAsCurrent", false, true, "(a FIFO)"},
+    {"FifoAsBackup", true, true, "(a FIFO)"},
+    {"FolderAsCurrent", false, false, "(a folder)"},
+};
+
+class OddEntryTest : public StorageTest, public ::testing::WithParamInterface<OddEntry> {};
+
+TEST_P(OddEntryTest, IsReportedAndTheOtherFileIsUsedWithoutWaiting) {
+    const OddEntry& odd = GetParam();
+    {
+        PrefStore store = open();
+        ASSERT_TRUE(store.set("highest_level", 3));
+        ASSERT_TRUE(store.set("highest_level", 7));  // prefs.bak holds 3, prefs.json 7
+    }
+    const fs::path place = odd.atBackup ? backup() : current();
+    fs::remove(place);
+    if (odd.fifo) {
+        ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+    } else {
+        fs::create_directory(place);
+    }
+    PrefStore store = open();
+    EXPECT_EQ(store.get("highest_level"), odd.atBackup ? 7 : 3);
+    if (!odd.atBackup) {
+        EXPECT_TRUE(logged({current().string(), "not a regular file", odd.reported})) << logText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, OddEntryTest, ::testing::ValuesIn(kOddEntries),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DamageHistoryTest, ReadRegularFileRefusesWhatIsNotAFile) {
+    fs::create_directories(folder_);
+    const fs::path fifo = folder_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeFile(folder_ / "big", std::string(200, 'x'));
+    struct Case {
+        fs::path path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file (a FIFO)"},
+        {folder_, "not a regular file (a folder)"},
+        {"/dev/null", "not a regular file (a device)"},
+        {folder_ / "missing", "no such file"},
+        {folder_ / "big", "larger than the limit of 100 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::string text, error;
+        EXPECT_FALSE(readRegularFile(c.path, 100, text, error)) << c.path;
+        EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
 }
 
 }  // namespace

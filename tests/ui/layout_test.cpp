@@ -123,5 +123,42 @@ TEST_F(UiLayout, NestedRectanglesFollowTheirParentAndTheCanvasScaleMode) {
     EXPECT_TRUE(ui.rectOf(loose));
 }
 
+// The layout area: corners anchored to the screen move in by the safe area, the banner's strip
+// along the bottom is taken off, and the reference layout scales to what is left.
+TEST_F(UiLayout, CanvasesFillTheSafeAreaLessTheStripKeptClear) {
+    ui.setVirtualScreen({1280, 720});
+    Entity& canvas = world.create("Canvas");
+    canvas.add<Canvas>();
+    Entity& corner = placed("BottomRight", &canvas, {0, 0}, {100, 100}, {1, 1});
+    corner.component<ScreenRect>()->pivot = {1, 1};
+    corner.add<PushButton>();
+
+    struct Case {
+        const char* what;
+        SafeArea safe;
+        std::optional<UiRect> strip;
+        UiRect area;
+    };
+    const Case cases[] = {
+        {"whole screen", {}, std::nullopt, {{0, 0}, {1280, 720}}},
+        {"cut-outs", {64, 0, 64, 36}, std::nullopt, {{64, 0}, {1216, 684}}},
+        {"banner along the bottom", {}, UiRect{{0, 670}, {1280, 720}}, {{0, 0}, {1280, 670}}},
+        {"banner along the top, inside cut-outs",
+         {64, 20, 64, 0},
+         UiRect{{64, 20}, {1216, 70}},
+         {{64, 70}, {1216, 720}}},
+        // A corner banner cannot be cut off; the layout check reports what lies under it.
+        {"corner banner", {}, UiRect{{960, 670}, {1280, 720}}, {{0, 0}, {1280, 720}}},
+    };
+    for (const Case& c : cases) {
+        ui.setSafeArea(c.safe);
+        ui.setKeepClear([&c](glm::vec2) { return c.strip; });
+        expectRect(ui.layoutArea(), c.area, c.what);
+        const float s = std::min(c.area.size().x / 1280.0f, c.area.size().y / 720.0f);
+        expectRect(*ui.rectOf(corner), {c.area.max - 100.0f * s, c.area.max}, c.what);
+        EXPECT_EQ(ui.layoutProblems().empty(), std::string(c.what) != "corner banner") << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace cr::test

@@ -88,7 +88,7 @@ TEST(KeyboardStick, HeldKeysRampTheAxesAndShiftHalvesThem) {
     EXPECT_NEAR(k.axes().horizontal, 0.25f, kEps);
     k.advance(ramp);
     EXPECT_NEAR(k.axes().horizontal, 1.0f, kEps);  // never past full deflection
-    k.key("a", true);  // both: they cancel, the axis centres at once
+    k.key("a", true);                              // both: they cancel, the axis centres at once
     EXPECT_EQ(k.axes().horizontal, 0.0f);
     k.key("d", false);
     k.advance(ramp * 0.5);

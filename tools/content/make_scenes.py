@@ -26,7 +26,11 @@ LINES = {1: (5, 18.0, 1.0), 2: (5, 18.0, 1.1), 3: (5, 18.0, 1.0), 4: (5, 16.0, 1
          9: (10, 14.0, 1.3), 10: (15, 14.0, 1.1)}
 RUN_IN = 12.0       # straight from the start, or out of a turn, to the first fence of a line
 RUN_OUT = 7.0       # landing room after the last fence of a line before the turn
-TURN_RADIUS = 9.0   # the U-turns; lines stand twice this apart
+# The U-turns; lines stand twice this apart. It is the arc the horse rides with the stick pushed
+# diagonally (forward and sideways alike, W with D on the keyboard): 10 units a second at a turning
+# rate of 0.707 x 120 degrees a second. So a full-lock turn held until the horse faces back lands it
+# on the next line.
+TURN_RADIUS = 6.75
 FINISH_AFTER = 12.0  # from the last fence to the finish line
 STORY = "Jump every hurdle clean, without a single fault, and ride through the finish before the clock runs out!"
 
@@ -346,14 +350,24 @@ def zone(name, tag, pos, size, center):
             "components": [{"type": "TriggerZone", "fields": {"size": list(size), "center": list(center)}}]}
 
 
+def sound(id_, name, clip, volume, loop=False, on_begin=False):
+    fields = {"clip": clip, "volume": volume}
+    if loop:
+        fields["loop"] = True
+    if on_begin:
+        fields["playOnBegin"] = True
+    return {"id": id_, "name": name, "components": [{"type": "SoundSource", "fields": fields}]}
+
+
 def fence_part(height):
     """A show jump, written once per height as a part file: two wings with slatted panels, a red
     flag on the rider's right and a white one on the left, cups under both striped poles, a
     number board on the left wing, a fault zone at the poles and the hurdle zone above them.
     Instances set the pole stripes and the number, and may add a filler under the low pole.
 
-    Riding through knocks the poles (a fault); a jump that lifts the horse clear of the top pole
-    enters the hurdle zone above it and misses the fault zone."""
+    Riding through knocks the poles (a fault): they leave their cups and fall (LoosePole, released
+    by the horse's PoleKnocker); a jump that lifts the horse clear of the top pole enters the
+    hurdle zone above it and misses the fault zone."""
     h = height
     wing = h + 0.6
     top = {"name": "PoleTop", "position": [0, h, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
@@ -363,6 +377,8 @@ def fence_part(height):
     number = {"name": "Number", "position": [-3.25, 1.0, -0.1], "scale": [0.9, 0.9, 0.06],
               "components": [visual("number_1", [1, 1, 1, 1], material="course_atlas", shadow=False)]}
     top["id"], low["id"], number["id"] = "top", "low", "number"
+    for pole in (top, low):
+        pole["components"].append({"type": "LoosePole", "fields": {"mass": 12}})
     cup = [0.15, 0.15, 0.18, 1]
     return {"format": 1, "objects": [
         shape("WingL", "wing", [0.96, 0.96, 0.94, 1], (-2.4, 0, 0), (1.0, wing, 1.8)),
@@ -493,7 +509,10 @@ def ridden_horse(n, jump_height):
         {"type": "Jump", "fields": {"JumpHeight": jump_height, "Gravity": 20}},
         {"type": "ClipPlayer", "fields": {"clips": "horse", "autoPlay": "IdleA"}},
         {"type": "PlayerManager"},
-        {"type": "CourseGuide", "fields": {"Beacon": "@beacon", "Arrow": "@arrow%d" % n}}],
+        {"type": "CourseGuide", "fields": {"Beacon": "@beacon", "Arrow": "@arrow%d" % n}},
+        {"type": "PoleKnocker", "fields": {"Clatter": "@clatter"}},
+        {"type": "Hoofbeats", "fields": {"Footfall": "@hoofbeat", "Landing": "@landing"}},
+        {"type": "CrowdSounds", "fields": {"Sigh": "@sigh", "Applause": "@applause", "Chime": "@clearChime"}}],
         "children": [{"name": "Pivot", "tag": "Pivot", "position": [0, 2.2, 0]},
                      {"id": "arrow%d" % n, "name": "GuideArrow", "children": [
                          shape("Shape", "cone", [1.0, 0.84, 0.1, 0.9], (0, 0, 0.3), (1.1, 1.7, 0.08), rot=(90, 0, 0),
@@ -950,7 +969,16 @@ def play():
         {"name": "Sounds", "children": [
             {"id": "woodHit", "name": "WoodHit", "components": [{"type": "SoundSource", "fields": {"clip": "wood_knock"}}]},
             {"id": "achievement", "name": "Achievement", "components": [{"type": "SoundSource", "fields": {"clip": "chime", "volume": 0.8}}]},
-            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45}}]}]},
+            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45}}]},
+            # The ride's own sounds beside the game manager's three; the limiter of the mix keeps
+            # them all together from clipping.
+            sound("murmur", "Murmur", "arena_murmur", 0.3, loop=True, on_begin=True),
+            sound("hoofbeat", "Hoofbeat", "hoofbeat", 0.5),
+            sound("landing", "Landing", "hoof_landing", 0.8),
+            sound("clatter", "Clatter", "pole_clatter", 0.8),
+            sound("sigh", "Sigh", "crowd_sigh", 0.6),
+            sound("applause", "Applause", "applause", 0.7),
+            sound("clearChime", "ClearChime", "chime", 0.6)]},
         camera((0, 4, -10), (10, 0, 0), follow=True),
         canvas([
             label("HurdlesText", (0, 1), (150, -45), "", id_="hurdles", size=(260, 56), font=36, align="Left"),

@@ -138,6 +138,12 @@ bool AdHost::handleEvent(const render::InputEvent& event) {
         event);
 }
 
+adsdk::ScreenBox AdHost::bannerSpace(glm::ivec2 screenPixels) const {
+    const auto banner = network_.bannerState();
+    if (!banner) return {};
+    return adsdk::bannerBox(banner->anchor, screenPixels, safeArea_);
+}
+
 AdHost& installAds(World& world, const adsdk::TestNetworkSettings& settings,
                    const AdHostOptions& options) {
     if (AdHost* existing = world.system<AdHost>()) {

@@ -21,6 +21,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/adsdk/ad_layout.h"
 #include "platform/adsdk/ad_sdk.h"
 #include "platform/adsdk/network_clock.h"
 #include "platform/adsdk/test_ad_network.h"
@@ -75,6 +76,11 @@ class AdHost final : public WorldSystem {
     void drawFullscreen(render::Renderer& renderer, glm::ivec2 screenPixels);
     // The banner strip at its anchor, reading "Test banner", while it is loaded and shown.
     void drawBanner(render::Renderer& renderer, glm::ivec2 screenPixels);
+    // The screen space the banner takes (or will take once it has loaded) inside the safe area;
+    // empty while the game has asked for no banner. The UI keeps its controls out of it.
+    adsdk::ScreenBox bannerSpace(glm::ivec2 screenPixels) const;
+    // What the screen's cut-outs take from each edge; the banner stays inside the rest.
+    void setSafeArea(const SafeArea& safe) { safeArea_ = safe; }
     // The font for the ads' text. Unset, the host loads content/fonts/DejaVuSans.ttf itself.
     void setFont(render::FontId font) { font_ = font; }
 
@@ -101,6 +107,7 @@ class AdHost final : public WorldSystem {
     bool mousePressedOnClose_ = false;
     std::optional<std::int64_t> fingerOnClose_;
     BannerPainter bannerPainter_;
+    SafeArea safeArea_;
     render::FontId font_{};
     // The font the host loaded itself, and for which renderer (fonts belong to one renderer).
     const render::Renderer* loadedFor_ = nullptr;

@@ -69,8 +69,9 @@ render::FontId AdHost::fontFor(render::Renderer& renderer) {
     loadedFor_ = &renderer;
     const std::string path = (contentFolder() / "fonts" / "DejaVuSans.ttf").string();
     std::string error;
-    loadedFont_ = renderer.loadFont(path, &error);
-    if (!loadedFont_.valid()) world_.log("warning: ads: no font for the test ads: " + error);
+    auto loaded = render::Font::loadWithFallback(path, &error);
+    loadedFont_ = loaded ? renderer.createFont(std::move(*loaded)) : render::FontId{};
+    if (!error.empty()) world_.log("warning: ads: font for the test ads: " + error);
     return loadedFont_;
 }
 
@@ -105,7 +106,7 @@ void AdHost::drawFullscreen(render::Renderer& renderer, glm::ivec2 screenPixels)
 void AdHost::drawBanner(render::Renderer& renderer, glm::ivec2 screenPixels) {
     const auto banner = network_.bannerState();
     if (!banner || !banner->loaded || !banner->visible) return;
-    const adsdk::ScreenBox box = adsdk::bannerBox(banner->anchor, screenPixels);
+    const adsdk::ScreenBox box = adsdk::bannerBox(banner->anchor, screenPixels, safeArea_);
     if (box.empty()) return;
     setScreenSize(screenPixels);
     fill(renderer, box.position, box.size, kMarkColour);

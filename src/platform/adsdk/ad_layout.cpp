@@ -23,28 +23,31 @@ float layoutScale(glm::ivec2 screen) {
                     static_cast<float>(screen.y) / kReference.y);
 }
 
-ScreenBox bannerBox(BannerAnchor anchor, glm::ivec2 screen) {
-    const float scale = layoutScale(screen);
-    if (scale <= 0.0f) return {};
-    const glm::vec2 full(screen);
+ScreenBox bannerBox(BannerAnchor anchor, glm::ivec2 screen, const SafeArea& safe) {
+    const glm::vec2 origin = safe.min(glm::vec2(screen));
+    const glm::vec2 full = safe.max(glm::vec2(screen)) - origin;
+    const float scale = std::min(full.x / kReference.x, full.y / kReference.y);
+    if (!(scale > 0.0f)) return {};
+    const auto at = [&](glm::vec2 position, glm::vec2 size) {
+        return ScreenBox{origin + position, size};
+    };
     if (anchor == BannerAnchor::Top || anchor == BannerAnchor::Bottom) {
         const glm::vec2 size(full.x, kStripHeight * scale);
-        const float y = anchor == BannerAnchor::Top ? 0.0f : full.y - size.y;
-        return {{0.0f, y}, size};
+        return at({0.0f, anchor == BannerAnchor::Top ? 0.0f : full.y - size.y}, size);
     }
     const glm::vec2 size = kCornerBanner * scale;
     const glm::vec2 far = full - size;  // the right and bottom edges
     switch (anchor) {
         case BannerAnchor::TopLeft:
-            return {{0.0f, 0.0f}, size};
+            return at({0.0f, 0.0f}, size);
         case BannerAnchor::TopRight:
-            return {{far.x, 0.0f}, size};
+            return at({far.x, 0.0f}, size);
         case BannerAnchor::BottomLeft:
-            return {{0.0f, far.y}, size};
+            return at({0.0f, far.y}, size);
         case BannerAnchor::BottomRight:
-            return {far, size};
+            return at(far, size);
         default:  // the centre (and any value out of range)
-            return {far * 0.5f, size};
+            return at(far * 0.5f, size);
     }
 }
 

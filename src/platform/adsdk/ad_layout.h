@@ -5,6 +5,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/adsdk/ad_sdk.h"
+#include "platform/core/safe_area.h"
 
 namespace cr::adsdk {
 
@@ -19,9 +20,9 @@ struct ScreenBox {
 // screen. 0 for an empty screen.
 float layoutScale(glm::ivec2 screen);
 
-// The banner strip: as wide as the screen at the top or bottom, a 320x50 reference box in the
-// corners and the centre. Empty for an empty screen.
-ScreenBox bannerBox(BannerAnchor anchor, glm::ivec2 screen);
+// The banner strip: as wide as the safe area at its top or bottom, a 320x50 reference box in its
+// corners and its centre, scaled to the safe area. Empty for an empty screen or safe area.
+ScreenBox bannerBox(BannerAnchor anchor, glm::ivec2 screen, const SafeArea& safe = {});
 
 // The close button of a full-screen ad: a square in the top-right corner.
 ScreenBox closeButtonBox(glm::ivec2 screen);

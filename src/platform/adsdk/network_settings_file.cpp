@@ -1,39 +1,20 @@
 // The test ad network's settings read from a JSON file (content/settings/ads_network.json).
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 
 #include "platform/adsdk/test_network_settings.h"
+#include "platform/core/json_syntax.h"
+#include "platform/storage/durable_file.h"
 
 namespace cr::adsdk {
 
 namespace {
 
 // A settings file is a handful of bytes; anything much larger is not one.
-constexpr std::uintmax_t kMaxFileBytes = 64u * 1024u;
-
-bool readSmallFile(const std::filesystem::path& path, std::string& text, std::string& error) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read " + path.string() + ": " + ec.message();
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        error = path.string() + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text.assign(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    return true;
-}
+constexpr std::size_t kMaxFileBytes = 64u * 1024u;
 
 // A finite JSON number (integers count), or nothing.
 bool readNumber(const nlohmann::json& value, double& out) {
@@ -47,11 +28,11 @@ bool readNumber(const nlohmann::json& value, double& out) {
 bool loadTestNetworkSettingsFile(const std::filesystem::path& path, TestNetworkSettings& settings,
                                  std::string& error) {
     std::string text;
-    if (!readSmallFile(path, text, error)) return false;
+    if (!storage::readRegularFile(path, kMaxFileBytes, text, error)) return false;
     const std::string where = path.string() + ": ";
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
-        error = where + "not valid JSON";
+        error = where + "not valid JSON: " + jsonSyntaxError(text);
         return false;
     }
     if (!doc.is_object()) {

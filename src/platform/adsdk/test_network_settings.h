@@ -31,5 +31,7 @@ TestNetworkSettingsParse parseTestNetworkSettings(std::string_view text);
 // range).
 bool loadTestNetworkSettingsFile(const std::filesystem::path& path, TestNetworkSettings& settings,
                                  std::string& error);
+// The settings asset holding that file: content/settings/ads_network.json.
+inline constexpr const char* kAdNetworkSettingsName = "ads_network";
 
 }  // namespace cr::adsdk

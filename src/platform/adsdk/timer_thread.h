@@ -3,9 +3,15 @@
 // due time, earliest first, tasks due at the same time in the order they were posted.
 // The clock is either the steady clock or a tick clock moved only by advance(), so tests and
 // headless runs decide exactly when time passes.
+//
+// The worker sleeps until its earliest task falls due and is woken only when a task is posted or
+// the tick clock reaches that time: advancing the clock every frame takes no lock and wakes
+// nothing while nothing falls due, and so does waitIdle() when nothing is due or running.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -35,12 +41,15 @@ class TimerThread {
     // Waits until no task that is due now is still queued or running. False on time-out.
     bool waitIdle(std::chrono::milliseconds timeout);
     std::size_t pendingCount() const;
+    // How many times the worker has woken from a wait, for checking that it sleeps. Any thread.
+    std::uint64_t wakeCount() const { return wakes_.load(); }
     // Wakes the worker, joins it and drops the tasks not yet run. Must not be called from a task.
     void stop();
 
   private:
-    double nowLocked() const;
-    bool idleLocked() const;
+    double readClock() const;
+    bool isIdle() const;
+    void nextDueChangedLocked();
     void run();
 
     const NetworkClock clock_;
@@ -49,9 +58,12 @@ class TimerThread {
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::multimap<double, Task> tasks_;  // by due time; equal keys keep insertion order
-    double ticks_ = 0.0;
-    bool running_ = false;
-    bool stopping_ = false;
+    // Read without the lock on the game's side; written with it held, except ticks_.
+    std::atomic<double> ticks_{0.0};
+    std::atomic<double> nextDue_;  // due time of tasks_'s first task; infinity when empty
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> wakes_{0};
     std::thread thread_;  // last: starts after everything above is set up
 };
 

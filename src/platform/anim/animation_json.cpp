@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
+
+#include "platform/core/json_syntax.h"
+#include "platform/storage/durable_file.h"
 
 namespace cr {
 
@@ -41,32 +43,6 @@ bool nestingWithin(std::string_view text, int maxDepth) {
 }
 
 // Only listens for the parser's error, to report where the text stops being JSON.
-class SyntaxErrorFinder : public nlohmann::json_sax<Json> {
-  public:
-    std::string message;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&,
-                     const nlohmann::detail::exception& ex) override {
-        message = ex.what();
-        const std::size_t tag = message.find("] ");  // drop the "[json.exception...] " tag
-        if (message.starts_with("[json.exception") && tag != std::string::npos) {
-            message.erase(0, tag + 2);
-        }
-        return false;
-    }
-};
-
 std::string indexed(const std::string& path, std::size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
@@ -351,10 +327,7 @@ ClipSetResult parseClipSet(std::string_view text, std::string_view source,
     }
     const Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
-        SyntaxErrorFinder finder;
-        Json::sax_parse(text, &finder);
-        return failure(name + ": not valid JSON: " +
-                       (finder.message.empty() ? std::string("syntax error") : finder.message));
+        return failure(name + ": not valid JSON: " + jsonSyntaxError(text));
     }
     ClipSetReader reader(source, limits);
     ClipSetResult result;
@@ -363,19 +336,8 @@ ClipSetResult parseClipSet(std::string_view text, std::string_view source,
 }
 
 ClipSetResult loadClipSetFile(const std::string& path, const ClipSetLimits& limits) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return failure(path + ": no such file");
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return failure(path + ": cannot read its size: " + ec.message());
-    if (size > limits.maxFileBytes) {
-        return failure(path + ": larger than " + std::to_string(limits.maxFileBytes) + " bytes");
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return failure(path + ": cannot open");
-    std::string text(static_cast<std::size_t>(size), '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) return failure(path + ": read failed");
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::string text, error;
+    if (!storage::readRegularFile(path, limits.maxFileBytes, text, error)) return failure(error);
     return parseClipSet(text, path, limits);
 }
 

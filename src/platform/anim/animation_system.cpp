@@ -48,6 +48,15 @@ void registerAnimationAssets(const std::filesystem::path& contentDir) {
     AssetCatalog::global().setChecker(AnimationAsset::kKind, [contentDir](std::string_view name) {
         return clipSet(contentDir, name).ok();
     });
+    AssetCatalog::global().setDecoder(
+        AnimationAsset::kKind,
+        [contentDir](std::string_view name, std::string& file, std::string& error) {
+            const std::filesystem::path path = clipSetPath(contentDir, name);
+            file = path.lexically_relative(contentDir).generic_string();
+            const ClipSetResult& set = clipSet(contentDir, name);
+            error = dropPathPrefix(set.error, path.string());
+            return set.ok();
+        });
 }
 
 }  // namespace cr

@@ -36,10 +36,14 @@ const ClipSetResult& clipSet(std::string_view name) {
     return clipSet(animationContentDir(), name);
 }
 
-const ClipSetResult& clipSet(const std::filesystem::path& contentDir, std::string_view name) {
+std::filesystem::path clipSetPath(const std::filesystem::path& contentDir, std::string_view name) {
     std::string file(name);
     if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
-    const std::string path = (contentDir / "anims" / file).string();
+    return contentDir / "anims" / file;
+}
+
+const ClipSetResult& clipSet(const std::filesystem::path& contentDir, std::string_view name) {
+    const std::string path = clipSetPath(contentDir, name).string();
     auto& sets = cache();
     if (auto it = sets.find(path); it != sets.end()) return *it->second;
     auto result = std::make_unique<ClipSetResult>();

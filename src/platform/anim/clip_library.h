@@ -19,5 +19,7 @@ void setAnimationContentDir(const std::filesystem::path& dir);
 const ClipSetResult& clipSet(std::string_view name);
 // Same, from a given content folder.
 const ClipSetResult& clipSet(const std::filesystem::path& contentDir, std::string_view name);
+// The file of the clip set NAME: anims/NAME.json.
+std::filesystem::path clipSetPath(const std::filesystem::path& contentDir, std::string_view name);
 
 }  // namespace cr

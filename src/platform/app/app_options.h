@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/safe_area.h"
+
 namespace cr {
 
 struct AppOptions {
@@ -12,6 +14,7 @@ struct AppOptions {
     bool noRender = false;
     bool checkContent = false;
     bool help = false;
+    bool stats = false;  // per-second "stats" trace events and a summary line at exit
     std::optional<std::int64_t> frames;
     std::optional<double> seconds;
     std::optional<double> frameTime;  // given: every frame lasts exactly this long
@@ -21,10 +24,12 @@ struct AppOptions {
     std::string scriptFile;
     std::string traceFile;
     std::string contentDir;
-    std::string ads;  // test ad network settings, e.g. "off" or "fill=1,latency=0.2"
+    std::string ads;           // test ad network settings, e.g. "off" or "fill=1,latency=0.2"
+    float renderScale = 1.0f;  // the 3D scene's share of the width and height, 0.5..1
     int width = 1280;
     int height = 720;
     bool sizeGiven = false;
+    SafeArea safeArea;  // --safe-area: what cut-outs take from each edge, in pixels
 };
 
 // Parses argv. On a bad argument returns false with a message (the app exits with status 2).

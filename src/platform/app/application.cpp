@@ -10,10 +10,15 @@
 #include "platform/adsdk/test_network_settings.h"
 #include "platform/anim/animation_system.h"
 #include "platform/app/app_options.h"
+#include "platform/app/banner_space.h"
 #include "platform/app/content_kinds.h"
+#include "platform/app/content_location.h"
 #include "platform/app/device.h"
 #include "platform/app/input_script.h"
+#include "platform/app/life_cycle.h"
+#include "platform/app/run_stats.h"
 #include "platform/app/script_player.h"
+#include "platform/app/window_settings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/world.h"
@@ -25,17 +30,22 @@
 #include "platform/storage/user_folder.h"
 #include "platform/ui/ui_system.h"
 
-#ifndef CR_CONTENT_DIR
-#define CR_CONTENT_DIR "content"
-#endif
-
 namespace cr {
 
 namespace {
 
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr double kLongestWindowFrame = 0.25;  // a stall never becomes one huge step
-constexpr double kShortestWindowFrame = 1.0 / 144.0;
+constexpr int kAssumedRefreshRate = 60;       // Hz, for a screen that does not say
+
+// Where presenting waits for the screen's refresh (vsync) the swap paces the window; elsewhere
+// frames are held to the screen's rate, so the loop neither spins a core nor runs ahead of what
+// can be shown.
+double shortestWindowFrame(const render::Display* display) {
+    if (!display || display->vsync()) return 0.0;
+    const int hz = display->refreshRate();
+    return 1.0 / double(hz > 0 ? hz : kAssumedRefreshRate);
+}
 
 void say(const std::string& line) {
     std::fputs(("clearround: " + line + "\n").c_str(), stderr);
@@ -55,9 +65,13 @@ class EventPump : public WorldSystem {
             world.requestQuit();
             return;
         }
+        if (const auto* change = std::get_if<render::LifeCycleEvent>(&event)) {
+            if (LifeCycle* lifeCycle = world.system<LifeCycle>()) lifeCycle->handle(change->change);
+            return;
+        }
         if (const auto* key = std::get_if<render::KeyEvent>(&event)) {
             if (key->down && !key->repeat && key->key == "f11") {
-                display_.setFullscreen(!display_.isFullscreen());
+                toggleFullscreen(world.prefs(), display_);
                 return;
             }
             if (key->down && !key->repeat) world.controls().keyDown(key->key);
@@ -71,9 +85,10 @@ class EventPump : public WorldSystem {
     UiSystem* ui_;
 };
 
-std::filesystem::path resolveContentFolder(const AppOptions& options) {
-    if (!options.contentDir.empty()) return options.contentDir;
-    return CR_CONTENT_DIR;
+bool releasesHeldInput(const render::InputEvent& event) {
+    if (const auto* key = std::get_if<render::KeyEvent>(&event)) return !key->down;
+    if (const auto* pad = std::get_if<render::GamepadButtonEvent>(&event)) return !pad->down;
+    return std::holds_alternative<render::GamepadConnectionEvent>(event);
 }
 
 bool loadAdSettings(const AppOptions& options, const std::filesystem::path& content,
@@ -88,7 +103,7 @@ bool loadAdSettings(const AppOptions& options, const std::filesystem::path& cont
         return true;
     }
     // Without --ads, the content's defaults (a missing file keeps the network's own defaults).
-    const auto file = content / "settings" / "ads_network.json";
+    const auto file = content / "settings" / (std::string(adsdk::kAdNetworkSettingsName) + ".json");
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
     return loadTestNetworkSettingsFile(file, out, error);
@@ -108,10 +123,10 @@ int runApplication(const std::vector<std::string>& args) {
         return 0;
     }
 
-    const std::filesystem::path content = resolveContentFolder(options);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(content / "scenes", ec)) {
-        say("no content folder with scenes at " + content.string() + " (use --content DIR)");
+    const std::filesystem::path content =
+        findContentFolder(options.contentDir, runningExecutableFolder(), error);
+    if (content.empty()) {
+        say(error);
         return 2;
     }
     setContentFolder(content);
@@ -119,7 +134,7 @@ int runApplication(const std::vector<std::string>& args) {
 
     if (options.checkContent) {
         std::vector<std::string> problems;
-        const bool ok = checkContent(content, problems);
+        const bool ok = checkContent(content, problems, assetsTheEngineUses());
         for (const auto& p : problems)
             std::fputs((p + "\n").c_str(), stdout);
         std::fputs(ok ? "content check: no problems\n" : "content check: problems found\n", stdout);
@@ -145,6 +160,7 @@ int runApplication(const std::vector<std::string>& args) {
         say(error);
         return 2;
     }
+    world.trace().write("content", {{"folder", std::filesystem::absolute(content).string()}});
     const std::filesystem::path userFolder =
         options.dataDir.empty() ? defaultUserFolder() : std::filesystem::path(options.dataDir);
     world.prefs().open(userFolder, [&world](const std::string& line) { world.log(line); });
@@ -163,6 +179,8 @@ int runApplication(const std::vector<std::string>& args) {
         }
     }
 
+    if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
+
     auto& device = world.addSystem(std::make_unique<DeviceServices>());
     device.userFolder = userFolder.string();
     device.headless = options.headless;
@@ -172,9 +190,15 @@ int runApplication(const std::vector<std::string>& args) {
     }
 
     // Systems, in the order the frame calls them.
-    RenderSystem* renderSystem = display ? &installRenderer(world, *display) : nullptr;
+    RenderSettings renderSettings;
+    renderSettings.renderScale = options.renderScale;
+    renderSettings.adaptiveScale = !options.headless;  // headless frames stay reproducible
+    RenderSystem* renderSystem =
+        display ? &installRenderer(world, *display, renderSettings) : nullptr;
     UiSystem& ui = installUi(world, renderSystem);
-    if (display) world.addSystem(std::make_unique<EventPump>(*display, &ui));
+    ui.setSafeArea(options.safeArea);
+    EventPump* pump =
+        display ? &world.addSystem(std::make_unique<EventPump>(*display, &ui)) : nullptr;
     if (!script.commands.empty()) {
         auto& player = world.addSystem(std::make_unique<ScriptPlayer>(script));
         player.click = [&ui](World&, const std::string& object, std::string& whyNot) {
@@ -188,12 +212,17 @@ int runApplication(const std::vector<std::string>& args) {
     adOptions.headless = options.headless;
     if (options.seed) adOptions.seed = *options.seed;
     AdHost& ads = installAds(world, adSettings, adOptions);
+    ads.setSafeArea(options.safeArea);
+    keepBannerClear(ui, ads);
+    installLifeCycle(world);
     ads.setBannerPainter([](World& w, AdHost& host) {
         if (auto* rs = w.system<RenderSystem>())
             host.drawBanner(rs->renderer(), rs->drawableSize());
     });
     if (renderSystem) ads.setFont(renderSystem->font("DejaVuSans"));
     ScriptPlayer* scriptPlayer = world.system<ScriptPlayer>();
+    RunStats* stats =
+        options.stats ? &world.addSystem(std::make_unique<RunStats>(renderSystem)) : nullptr;
 
     const std::string first = !options.scene.empty()      ? options.scene
                               : world.sceneList().empty() ? std::string()
@@ -205,6 +234,7 @@ int runApplication(const std::vector<std::string>& args) {
 
     // The frame loop.
     using Clock = std::chrono::steady_clock;
+    const double shortestFrame = shortestWindowFrame(display.get());
     auto last = Clock::now();
     double elapsed = 0.0;
     std::int64_t frames = 0;
@@ -216,13 +246,10 @@ int runApplication(const std::vector<std::string>& args) {
         if (options.frameTime) {
             dt = *options.frameTime;
         } else if (!options.headless) {
-            // Where the display does not wait for its refresh (no vsync), frames are held to
-            // kShortestWindowFrame so the loop does not spin a core for nothing.
             auto now = Clock::now();
             const double since = std::chrono::duration<double>(now - last).count();
-            if (since < kShortestWindowFrame) {
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(kShortestWindowFrame - since));
+            if (since < shortestFrame) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(shortestFrame - since));
                 now = Clock::now();
             }
             dt = std::min(std::chrono::duration<double>(now - last).count(), kLongestWindowFrame);
@@ -235,7 +262,12 @@ int runApplication(const std::vector<std::string>& args) {
             if (display) {
                 for (const auto& event : display->pollEvents()) {
                     if (std::holds_alternative<render::QuitEvent>(event)) world.requestQuit();
+                    if (const auto* change = std::get_if<render::LifeCycleEvent>(&event))
+                        world.system<LifeCycle>()->handle(change->change);
                     ads.handleEvent(event);
+                    // A key or pad button let go while the ad covers the game must not stay held
+                    // once the game comes back.
+                    if (pump && releasesHeldInput(event)) pump->dispatch(world, event);
                 }
             }
             ads.suspendedFrame(dt);
@@ -247,8 +279,16 @@ int runApplication(const std::vector<std::string>& args) {
         world.runFrame(dt);
         ++frames;
         if (scriptPlayer && scriptPlayer->failed()) break;
+        if (!world.trace().writeError().empty()) break;
     }
+    if (stats) stats->runEnded(world);
+    if (scriptPlayer) scriptPlayer->reportUnusedInputs(world);
     world.trace().write("quit");
+    if (stats) say(stats->summaryLine());
+    if (!world.trace().writeError().empty()) {
+        say(world.trace().writeError());
+        return 1;
+    }
     if (scriptPlayer && scriptPlayer->failed()) {
         say(scriptPlayer->failure());
         return 1;

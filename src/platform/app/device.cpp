@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/message_text.h"
 #include "platform/core/world.h"
 
 namespace cr {
@@ -16,7 +17,35 @@ int screenSleepTimeout(World& world) {
     return d ? d->sleepTimeout : 0;
 }
 
+bool isOpenableLink(std::string_view url) {
+    auto hasScheme = [&](std::string_view scheme) {
+        if (url.size() <= scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            const char c = url[i];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != scheme[i]) return false;
+        }
+        return true;
+    };
+#ifdef __ANDROID__
+    const bool storeLink = hasScheme("market://");
+#else
+    const bool storeLink = false;
+#endif
+    if (!hasScheme("https://") && !storeLink) return false;
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) return false;
+    }
+    const std::size_t hostStart = url.find("://") + 3;
+    return hostStart < url.size() && url[hostStart] != '/';
+}
+
 void openExternalLink(World& world, const std::string& url) {
+    if (!isOpenableLink(url)) {
+        world.log("warning: open link: refused " + quotedForMessage(url) +
+                  ": only https links are opened");
+        return;
+    }
     world.trace().write("url", {{"value", url}});
     auto* d = world.system<DeviceServices>();
     if (d && d->openUrl) {

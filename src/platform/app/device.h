@@ -4,6 +4,7 @@
 // (tests) these calls fall back to safe defaults.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/world_system.h"
 
@@ -15,7 +16,11 @@ class World;
 void setScreenSleepTimeout(World& world, int seconds);
 int screenSleepTimeout(World& world);
 // Hands `url` to the operating system (in a window); in headless runs only traces and logs it.
+// Only links that isOpenableLink accepts are handed on; any other is refused with a log line.
 void openExternalLink(World& world, const std::string& url);
+// An https link with a host and no spaces or control characters (and, on a phone, a link of its
+// app store's own scheme). Other schemes could start programs or open local files.
+bool isOpenableLink(std::string_view url);
 // The application's data folder: the folder "data" inside the per-user folder.
 std::string dataFolderPath(World& world);
 

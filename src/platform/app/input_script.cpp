@@ -1,14 +1,19 @@
 #include "platform/app/input_script.h"
 
+#include "platform/core/message_text.h"
+#include "platform/storage/durable_file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace cr {
 
 namespace {
+
+// Long soak scripts run to a few hundred kilobytes.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -48,13 +53,14 @@ bool parseInputScript(const std::string& text, InputScript& out, std::string& er
         ScriptCommand cmd;
         cmd.line = lineNo;
         if (!parseNumber(words[1], cmd.at) || cmd.at < 0.0) {
-            return fail("\"" + words[1] + "\" is not a time in seconds");
+            return fail(quotedForMessage(words[1]) + " is not a time in seconds");
         }
         const std::string& verb = words[2];
         const std::size_t args = words.size() - 3;
         auto needArgs = [&](std::size_t n) {
             return args == n ? true
-                             : fail("\"" + verb + "\" takes " + std::to_string(n) + " argument(s)");
+                             : fail(quotedForMessage(verb) + " takes " + std::to_string(n) +
+                                    " argument(s)");
         };
         if (verb == "click" || verb == "press" || verb == "release" || verb == "tap" ||
             verb == "key") {
@@ -82,7 +88,7 @@ bool parseInputScript(const std::string& text, InputScript& out, std::string& er
             if (!needArgs(0)) return false;
             cmd.kind = ScriptCommand::Kind::Quit;
         } else {
-            return fail("unknown command \"" + verb + "\"");
+            return fail("unknown command " + quotedForMessage(verb));
         }
         out.commands.push_back(cmd);
     }
@@ -92,14 +98,12 @@ bool parseInputScript(const std::string& text, InputScript& out, std::string& er
 }
 
 bool loadInputScript(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read script " + path;
+    std::string text;
+    if (!storage::readRegularFile(path, kMaxScriptBytes, text, error)) {
+        error = "--script: " + error;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parseInputScript(text.str(), out, error)) {
+    if (!parseInputScript(text, out, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -20,6 +20,10 @@ class ScriptPlayer : public WorldSystem {
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
     bool finished() const { return next_ >= script_.commands.size(); }
+    // At the end of the run: logs a warning, once per name, for every button, key or stick the
+    // script fed that nothing in the run read or registered (a typo does nothing otherwise).
+    // Returns how many names were reported.
+    int reportUnusedInputs(World& world) const;
 
   private:
     InputScript script_;

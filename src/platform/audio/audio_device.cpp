@@ -60,8 +60,13 @@ bool AudioDevice::open() {
     }
     const char* name = SDL_GetCurrentAudioDriver();
     driver_ = name != nullptr ? name : "";
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     return true;
+}
+
+void AudioDevice::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void AudioDevice::close() {
@@ -78,7 +83,7 @@ void AudioDevice::close() {
 }
 
 void AudioDevice::update(double realSeconds) {
-    if (isOpen() || !(realSeconds > 0.0) || !std::isfinite(realSeconds)) return;
+    if (isOpen() || paused_ || !(realSeconds > 0.0) || !std::isfinite(realSeconds)) return;
     realSeconds = std::min(realSeconds, 60.0);  // a stalled frame; clips end after it anyway
     // Keep the fraction of a frame so that many short frames add up exactly.
     pendingFrames_ += realSeconds * mixer_.sampleRate();

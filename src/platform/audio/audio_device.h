@@ -36,6 +36,11 @@ class AudioDevice {
     Mixer& mixer() { return mixer_; }
     const Mixer& mixer() const { return mixer_; }
 
+    // A paused output plays nothing and its voices stand still where they are, with a device or
+    // without one; resuming goes on from there.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
     // Call once per frame with the real (unscaled) seconds since the last call. While no device
     // is open this advances the mixer's voices; with a device it does nothing, as the device's
     // own thread drives the mixer.
@@ -47,6 +52,7 @@ class AudioDevice {
     std::uint32_t device_ = 0;  // SDL_AudioDeviceID
     bool subsystemUp_ = false;
     double pendingFrames_ = 0.0;
+    bool paused_ = false;
     std::string error_;
     std::string driver_;
 };

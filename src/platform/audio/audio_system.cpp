@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/audio/mixer.h"
 #include "platform/audio/sound_loader.h"
 #include "platform/audio/sound_source.h"
 #include "platform/audio/sound_synth.h"
+#include "platform/audio/wav_file.h"
 #include "platform/core/asset_ref.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/world.h"
@@ -83,6 +85,11 @@ void AudioSystem::frameStarted(World& world) {
     }
 }
 
+std::size_t AudioSystem::releaseCaches(World&) {
+    // A clip only this map holds is not playing; voices hold their clip while they play.
+    return std::erase_if(clips_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
 AudioSystem& installAudio(World& world, bool openDevice) {
     if (AudioSystem* existing = world.system<AudioSystem>()) return *existing;
     return world.addSystem(std::make_unique<AudioSystem>(world, openDevice));
@@ -96,6 +103,16 @@ void registerSoundAssets(const std::filesystem::path& contentDir) {
         std::error_code ec;
         return std::filesystem::is_regular_file(folder / (std::string(name) + ".wav"), ec);
     });
+    AssetCatalog::global().setDecoder(
+        SoundAsset::kKind,
+        [contentDir](std::string_view name, std::string& file, std::string& error) {
+            if (canSynthesize(name)) return true;
+            const auto path = contentDir / "sounds" / (std::string(name) + ".wav");
+            file = path.lexically_relative(contentDir).generic_string();
+            const ClipResult clip = loadWavFile(path.string(), Mixer::kDefaultSampleRate);
+            error = dropPathPrefix(clip.error, path.string());
+            return clip.ok();
+        });
 }
 
 }  // namespace cr

@@ -2,7 +2,7 @@
 // The world's sound: owns the output (the AudioDevice and its Mixer), turns sound asset names into
 // clips on first use, and keeps the live SoundSources' voices in step with their settings.
 //
-// Sound assets are the synthesized names ("wood_knock", "chime", "field_loop", "mountain_loop")
+// Sound assets are the synthesized names (see sound_synth.h)
 // or WAV files content/sounds/NAME.wav; a WAV file of a synthesized name replaces that sound.
 // Without an output device (headless runs, CI's dummy driver failing, no sound hardware) the
 // mixer still advances by real time, so a one-shot clip ends after its length as it would aloud.
@@ -46,6 +46,8 @@ class AudioSystem : public WorldSystem {
     std::size_t sourceCount() const { return sources_.size(); }
 
     void frameStarted(World& world) override;
+    // Forgets the clips no voice is playing; they are made again on their next use.
+    std::size_t releaseCaches(World& world) override;
 
   private:
     World& world_;

@@ -15,7 +15,8 @@ float clampUnit(float v) {
 
 }  // namespace
 
-Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
+Mixer::Mixer(int sampleRate)
+    : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate), limiter_(sampleRate_) {
     voices_.reserve(kMaxVoices);
     retired_.reserve(kMaxVoices);
 }
@@ -121,7 +122,10 @@ void Mixer::mix(float* out, std::size_t frames) {
     }
     const float master = master_;
     for (std::size_t k = 0; k < 2 * frames; ++k)
-        out[k] = softClip(out[k] * master);
+        out[k] *= master;
+    limiter_.process(out, 2 * frames, frames);
+    for (std::size_t k = 0; k < 2 * frames; ++k)
+        out[k] = softClip(out[k]);
 }
 
 void Mixer::advance(std::size_t frames) {

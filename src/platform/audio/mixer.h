@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/bus_limiter.h"
 #include "platform/audio/sound_clip.h"
 
 namespace cr {
@@ -40,13 +41,13 @@ class Mixer {
     void stopAll();
     std::size_t voiceCount() const;
 
-    // Scales the whole mix before soft clipping; clamped to [0, 1].
+    // Scales the whole mix before the limiter; clamped to [0, 1].
     void setMasterVolume(float volume);
     float masterVolume() const;
 
     // Writes `frames` interleaved stereo frames (2 * frames floats) to `out`: the sum of all
-    // voices, soft clipped into [-1, 1]. Advances every voice; a non-looping voice ends as soon
-    // as its last frame has been mixed.
+    // voices, held under the limiter's ceiling (BusLimiter) and soft clipped into [-1, 1]. Advances
+    // every voice; a non-looping voice ends as soon as its last frame has been mixed.
     void mix(float* out, std::size_t frames);
     // Advances every voice by `frames` without producing sound (used when there is no output).
     void advance(std::size_t frames);
@@ -70,6 +71,7 @@ class Mixer {
     std::vector<std::shared_ptr<const SoundClip>> retired_;  // capacity kMaxVoices
     VoiceId nextId_ = 1;
     float master_ = 1.0f;
+    BusLimiter limiter_;  // the audio thread's, under the lock
 };
 
 }  // namespace cr

@@ -12,8 +12,9 @@ namespace cr {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr std::array<std::string_view, 4> kNames{"wood_knock", "chime", "field_loop",
-                                                 "mountain_loop"};
+constexpr std::array<std::string_view, 10> kNames{
+    "wood_knock",   "chime",        "field_loop", "mountain_loop", "hoofbeat",
+    "hoof_landing", "pole_clatter", "applause",   "crowd_sigh",    "arena_murmur"};
 
 // xorshift64*: small, fast and the same on every platform.
 class Noise {
@@ -73,24 +74,42 @@ struct Partial {
 };
 
 // A struck bell or bar: decaying partials with a quick attack. `brightness` below 1 softens the
-// upper partials (distance, felt mallet).
+// upper partials (distance, felt mallet). Each partial runs as a decaying phasor (one complex
+// multiply a sample) instead of an exp and a sin per sample: a long bell ring costs a few
+// milliseconds to make instead of a quarter of a second.
 void addStrike(Buffer& b, double startSec, double freq, double gain, double decay,
                std::span<const Partial> partials, double brightness = 1.0) {
     const auto start = static_cast<std::size_t>(startSec * b.rate);
     const std::size_t n = b.span(start, decay * 9.0);
     const double attack = 0.0015;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / b.rate;
-        double v = 0.0;
-        double bright = 1.0;
-        for (const Partial& p : partials) {
-            const double f = freq * p.ratio;
-            if (f < 0.45 * b.rate) {
-                v += p.amp * bright * std::exp(-t / (decay * p.decay)) * std::sin(kTwoPi * f * t);
-            }
-            bright *= brightness;
+    struct Phasor {
+        double re, im;          // amplitude times (cos, sin) of the phase
+        double stepRe, stepIm;  // one sample's decay times its turn
+    };
+    std::vector<Phasor> phasors;
+    double bright = 1.0;
+    for (const Partial& p : partials) {
+        const double f = freq * p.ratio;
+        if (f < 0.45 * b.rate) {
+            const double shrink = std::exp(-1.0 / (b.rate * decay * p.decay));
+            const double turn = kTwoPi * f / b.rate;
+            phasors.push_back(
+                {p.amp * bright, 0.0, shrink * std::cos(turn), shrink * std::sin(turn)});
         }
-        b.add(start + i, gain * (1.0 - std::exp(-t / attack)) * v);
+        bright *= brightness;
+    }
+    const double attackShrink = std::exp(-1.0 / (b.rate * attack));
+    double attackLeft = 1.0;  // exp(-t / attack)
+    for (std::size_t i = 0; i < n; ++i) {
+        double v = 0.0;
+        for (Phasor& p : phasors) {
+            v += p.im;
+            const double re = p.re * p.stepRe - p.im * p.stepIm;
+            p.im = p.re * p.stepIm + p.im * p.stepRe;
+            p.re = re;
+        }
+        b.add(start + i, gain * (1.0 - attackLeft) * v);
+        attackLeft *= attackShrink;
     }
 }
 
@@ -101,7 +120,8 @@ void addChirp(Buffer& b, double startSec, double seconds, double f0, double f1, 
     double phase = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / static_cast<double>(n);
-        const double env = std::pow(std::sin(3.141592653589793 * u), 2.0);
+        const double half = std::sin(3.141592653589793 * u);
+        const double env = half * half;
         phase += kTwoPi * (f0 + (f1 - f0) * u) / b.rate;
         b.add(start + i, gain * env * (std::sin(phase) + 0.15 * std::sin(2.0 * phase)));
     }
@@ -137,11 +157,24 @@ void addWind(Buffer& b, Noise& rng, const WindShape& w, double gain) {
     LowPass body1(w.bodyCutoff, b.rate), body2(w.bodyCutoff, b.rate);
     LowPass bandLo(w.bandLow, b.rate), bandHi(w.bandHigh, b.rate);
     std::vector<double> x(loop + fade);
+    // The two swells turn as phasors, restarted at each loop so the gusts repeat exactly.
+    const double turn = kTwoPi / static_cast<double>(loop);
+    const double slowRe = std::cos(w.swells * turn), slowIm = std::sin(w.swells * turn);
+    const double fastRe = std::cos(3.0 * turn), fastIm = std::sin(3.0 * turn);
+    double slow[2] = {1.0, 0.0}, fast[2] = {1.0, 0.0};
     for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i % loop == 0) {
+            slow[0] = 1.0, slow[1] = 0.0;
+            fast[0] = std::cos(1.3), fast[1] = std::sin(1.3);
+        }
         const double white = rng.bipolar();
-        const double phase = kTwoPi * static_cast<double>(i % loop) / static_cast<double>(loop);
-        const double gust = std::max(0.1, w.gust[0] + w.gust[1] * std::sin(w.swells * phase) +
-                                              w.gust[2] * std::sin(3.0 * phase + 1.3));
+        const double gust = std::max(0.1, w.gust[0] + w.gust[1] * slow[1] + w.gust[2] * fast[1]);
+        const double slowNext = slow[0] * slowRe - slow[1] * slowIm;
+        slow[1] = slow[0] * slowIm + slow[1] * slowRe;
+        slow[0] = slowNext;
+        const double fastNext = fast[0] * fastRe - fast[1] * fastIm;
+        fast[1] = fast[0] * fastIm + fast[1] * fastRe;
+        fast[0] = fastNext;
         const double bodyV = body2(body1(white)) * 6.0;  // two poles lose level: lift it back
         const double band = bandHi(white) - bandLo(white);
         x[i] = gust * bodyV + w.bandGain * gust * gust * band;
@@ -247,6 +280,169 @@ Buffer mountainLoop(int rate) {
     return b;
 }
 
+// A hoof striking sand or turf: a low thump that drops in pitch under a short crunch of grit.
+void addHoof(Buffer& b, Noise& rng, double startSec, double gain, double pitch) {
+    const auto start = static_cast<std::size_t>(startSec * b.rate);
+    const std::size_t n = b.span(start, 0.16);
+    LowPass grit(900.0, b.rate);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / b.rate;
+        phase += kTwoPi * pitch * (0.5 + 0.5 * std::exp(-t / 0.02)) / b.rate;
+        const double thump = std::exp(-t / 0.03) * (1.0 - std::exp(-t / 0.002)) * std::sin(phase);
+        const double crunch = std::exp(-t / 0.008) * grit(rng.bipolar()) * 2.5;
+        b.add(start + i, gain * (thump + 0.5 * crunch));
+    }
+}
+
+// A voice of a crowd saying "oh": a few harmonics of a falling pitch, weighted by the vowel's two
+// formants, under a swell-and-fade envelope.
+void addVoice(Buffer& b, double startSec, double seconds, double f0, double fall, double gain) {
+    const auto start = static_cast<std::size_t>(startSec * b.rate);
+    const std::size_t n = b.span(start, seconds);
+    constexpr int kHarmonics = 8;
+    std::array<double, kHarmonics> weight{};
+    for (int k = 0; k < kHarmonics; ++k) {
+        const double f = f0 * (k + 1);
+        weight[static_cast<std::size_t>(k)] = std::exp(-std::pow((f - 450.0) / 180.0, 2.0)) +
+                                              0.5 * std::exp(-std::pow((f - 800.0) / 200.0, 2.0)) +
+                                              0.15 / (k + 1);
+    }
+    double phase = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / static_cast<double>(n);
+        const double env = std::sin(3.141592653589793 * std::pow(u, 0.6));
+        phase += kTwoPi * f0 * (1.0 - fall * u) / b.rate;
+        // sin((k + 1) phase) by the recurrence sin((k + 1) x) = 2 cos x sin(k x) - sin((k - 1) x).
+        const double twoCos = 2.0 * std::cos(phase);
+        double below = 0.0;
+        double here = std::sin(phase);
+        double v = 0.0;
+        for (int k = 0; k < kHarmonics; ++k) {
+            v += weight[static_cast<std::size_t>(k)] * here;
+            const double next = twoCos * here - below;
+            below = here;
+            here = next;
+        }
+        b.add(start + i, gain * env * v);
+    }
+}
+
+// Wooden modes of a hollow pole, struck: brighter and longer-ringing than a knock on its cups.
+constexpr std::array<Partial, 5> kPoleModes{
+    {{1.0, 1.0, 1.0}, {2.76, 0.55, 0.6}, {5.4, 0.3, 0.35}, {8.9, 0.15, 0.2}, {13.3, 0.08, 0.12}}};
+
+Buffer hoofbeat(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(0.16 * rate)), false};
+    Noise rng(0x686F6F66ull);
+    addHoof(b, rng, 0.0, 1.0, 140.0);
+    scaleToPeak(b.s, 0.8);
+    fadeOut(b.s, static_cast<std::size_t>(0.02 * rate));
+    return b;
+}
+
+Buffer hoofLanding(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(0.45 * rate)), false};
+    Noise rng(0x6C616E64ull);
+    // One foreleg, the other, then both hind legs, and the weight of the horse arriving.
+    addHoof(b, rng, 0.0, 0.8, 120.0);
+    addHoof(b, rng, 0.06, 0.9, 110.0);
+    addHoof(b, rng, 0.17, 1.0, 100.0);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        b.s[i] +=
+            1.2 * std::exp(-t / 0.09) * (1.0 - std::exp(-t / 0.01)) * std::sin(kTwoPi * 55.0 * t);
+    }
+    scaleToPeak(b.s, 0.85);
+    fadeOut(b.s, static_cast<std::size_t>(0.05 * rate));
+    return b;
+}
+
+Buffer poleClatter(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(1.4 * rate)), false};
+    Noise rng(0x636C6174ull);
+    // A pole falls about a metre (0.4 s), lands on one end, then the other, and bounces lower and
+    // sooner each time before it rolls to a stop; a second pole lands a little later, lower.
+    struct Hit {
+        double at, gain, freq;
+    };
+    for (const Hit& h : {Hit{0.38, 1.0, 235.0}, Hit{0.45, 0.8, 228.0}, Hit{0.62, 0.55, 240.0},
+                         Hit{0.74, 0.35, 232.0}, Hit{0.82, 0.22, 238.0}, Hit{0.52, 0.7, 205.0},
+                         Hit{0.70, 0.4, 210.0}}) {
+        addStrike(b, h.at + rng.range(0.0, 0.01), h.freq, h.gain, 0.05, kPoleModes, 0.8);
+    }
+    LowPass rumble1(260.0, rate), rumble2(260.0, rate);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        if (t < 0.85) continue;
+        const double u = (t - 0.85) / 0.55;
+        const double roll = std::sin(3.141592653589793 * std::min(1.0, u)) * (1.0 - 0.6 * u);
+        b.s[i] += 0.25 * roll * rumble2(rumble1(rng.bipolar())) * 8.0;
+    }
+    scaleToPeak(b.s, 0.8);
+    fadeOut(b.s, static_cast<std::size_t>(0.1 * rate));
+    return b;
+}
+
+Buffer applause(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(3.5 * rate)), false};
+    Noise rng(0x636C6170ull);
+    // Hundreds of hands: each clap a few milliseconds of bright noise. The crowd joins within half
+    // a second, claps on, and thins out over the last second and a half.
+    const auto density = [](double t) {
+        return std::min(1.0, t / 0.5) * std::clamp((3.4 - t) / 1.5, 0.0, 1.0);
+    };
+    const std::size_t clapFrames = static_cast<std::size_t>(0.012 * rate);
+    for (int k = 0; k < 1400; ++k) {
+        const double t = rng.range(0.0, 3.4);
+        if (rng.uniform() > density(t)) continue;
+        const auto start = static_cast<std::size_t>(t * rate);
+        const double gain = rng.range(0.3, 1.0);
+        LowPass dull(rng.range(600.0, 1500.0), rate);
+        for (std::size_t i = 0; i < b.span(start, 0.012) && i < clapFrames; ++i) {
+            const double u = static_cast<double>(i) / rate;
+            const double white = rng.bipolar();
+            b.add(start + i, gain * std::exp(-u / 0.0025) * (white - dull(white)));
+        }
+    }
+    scaleToPeak(b.s, 0.8);
+    fadeOut(b.s, static_cast<std::size_t>(0.2 * rate));
+    return b;
+}
+
+Buffer crowdSigh(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(1.8 * rate)), false};
+    Noise rng(0x73696768ull);
+    // A stand full of people letting out "oh" together, sinking in pitch, over a breath of noise.
+    for (int v = 0; v < 8; ++v) {
+        addVoice(b, rng.range(0.0, 0.15), rng.range(1.3, 1.6), rng.range(120.0, 240.0),
+                 rng.range(0.15, 0.3), rng.range(0.6, 1.0));
+    }
+    LowPass breath(700.0, rate);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const double u = static_cast<double>(i) / static_cast<double>(b.size());
+        b.s[i] += 1.5 * std::sin(3.141592653589793 * std::sqrt(u)) * breath(rng.bipolar());
+    }
+    scaleToPeak(b.s, 0.75);
+    fadeOut(b.s, static_cast<std::size_t>(0.3 * rate));
+    return b;
+}
+
+Buffer arenaMurmur(int rate) {
+    Buffer b{rate, std::vector<double>(static_cast<std::size_t>(8.0 * rate)), true};
+    Noise rng(0x6D75726Dull);
+    // Distant chatter: a bed of voice-band noise that swells a little, and many short syllables
+    // of many voices scattered over it (wrapping at the loop point like the rest).
+    addWind(b, rng, WindShape{420.0, 250.0, 1000.0, 0.8, {0.7, 0.12, 0.1}, 1.0}, 1.0);
+    scaleToPeak(b.s, 0.3);
+    for (int k = 0; k < 220; ++k) {
+        addVoice(b, rng.range(0.0, 8.0), rng.range(0.08, 0.25), rng.range(100.0, 260.0),
+                 rng.range(-0.1, 0.2), rng.range(0.02, 0.05));
+    }
+    scaleToPeak(b.s, 0.6);
+    return b;
+}
+
 }  // namespace
 
 std::span<const std::string_view> synthesizedClipNames() {
@@ -273,6 +469,18 @@ ClipResult synthesizeClip(std::string_view name, int sampleRate) {
         b = fieldLoop(sampleRate);
     } else if (name == "mountain_loop") {
         b = mountainLoop(sampleRate);
+    } else if (name == "hoofbeat") {
+        b = hoofbeat(sampleRate);
+    } else if (name == "hoof_landing") {
+        b = hoofLanding(sampleRate);
+    } else if (name == "pole_clatter") {
+        b = poleClatter(sampleRate);
+    } else if (name == "applause") {
+        b = applause(sampleRate);
+    } else if (name == "crowd_sigh") {
+        b = crowdSigh(sampleRate);
+    } else if (name == "arena_murmur") {
+        b = arenaMurmur(sampleRate);
     } else {
         r.error = std::string(name) + ": no such synthesized sound";
         return r;

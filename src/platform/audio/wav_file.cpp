@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/storage/durable_file.h"
+
 namespace cr {
 
 namespace {
@@ -131,7 +133,11 @@ void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
 }  // namespace
 
 ClipResult loadWavFile(const std::string& path, int sampleRate) {
-    ClipResult r = decode(SDL_RWFromFile(path.c_str(), "rb"), sampleRate, path);
+    std::string bytes, error;
+    if (!storage::readRegularFile(path, kMaxWavFileBytes, bytes, error)) return failure(error);
+    if (bytes.empty()) return failure(path + ": the file is empty");
+    ClipResult r =
+        decode(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), sampleRate, path);
     if (r.ok()) r.clip.name = std::filesystem::path(path).stem().string();
     return r;
 }

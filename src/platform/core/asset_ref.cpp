@@ -20,6 +20,13 @@ bool isSafeAssetName(std::string_view name) {
     return true;
 }
 
+std::string dropPathPrefix(std::string message, std::string_view path) {
+    if (message.size() > path.size() + 2 && message.compare(0, path.size(), path) == 0 &&
+        message.compare(path.size(), 2, ": ") == 0)
+        message.erase(0, path.size() + 2);
+    return message;
+}
+
 AssetCatalog& AssetCatalog::global() {
     static AssetCatalog catalog;
     return catalog;
@@ -35,13 +42,39 @@ bool AssetCatalog::check(std::string_view kind, std::string_view name, std::stri
                 "\" is not a plain relative name inside the content folder";
         return false;
     }
+    if (recording_) recorded_.insert({std::string(kind), std::string(name)});
     auto it = checkers_.find(kind);
     if (it == checkers_.end() || !it->second) return true;
     if (!it->second(name)) {
-        error = "no " + std::string(kind) + " asset named \"" + std::string(name) + "\"";
+        error = noSuchAsset(kind, name);
         return false;
     }
     return true;
+}
+
+std::string AssetCatalog::noSuchAsset(std::string_view kind, std::string_view name) {
+    return "no " + std::string(kind) + " asset named \"" + std::string(name) + "\"";
+}
+
+void AssetCatalog::setDecoder(std::string_view kind, Decoder decoder) {
+    decoders_[std::string(kind)] = std::move(decoder);
+}
+
+bool AssetCatalog::decode(std::string_view kind, std::string_view name, std::string& file,
+                          std::string& error) const {
+    auto it = decoders_.find(kind);
+    if (it == decoders_.end() || !it->second) return true;
+    return it->second(name, file, error);
+}
+
+void AssetCatalog::startRecording() {
+    recording_ = true;
+    recorded_.clear();
+}
+
+std::set<AssetCatalog::Use> AssetCatalog::takeRecorded() {
+    recording_ = false;
+    return std::move(recorded_);
 }
 
 }  // namespace cr

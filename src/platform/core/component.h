@@ -71,6 +71,7 @@ class Component {
     Entity* entity_ = nullptr;
     const ComponentType* type_ = nullptr;
     SlotId slot_;
+    std::size_t orderIndex_ = 0;  // place in the world's step order
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;  // onEnabled ran without a matching onDisabled

@@ -1,9 +1,9 @@
 #include "platform/core/content_folder.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/core/asset_ref.h"
+#include "platform/storage/durable_file.h"
 
 namespace cr {
 
@@ -30,24 +30,7 @@ bool readContentFile(std::string_view relative, std::string& out, std::string& e
     }
     const std::filesystem::path path =
         contentFolder() / std::filesystem::path(std::string(relative));
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read " + path.string() + ": " + ec.message();
-        return false;
-    }
-    if (size > maxBytes) {
-        error =
-            path.string() + " is larger than the limit of " + std::to_string(maxBytes) + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    out.assign(static_cast<std::size_t>(size), '\0');
-    if (!in.read(out.data(), static_cast<std::streamsize>(size))) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    return true;
+    return storage::readRegularFile(path, maxBytes, out, error);
 }
 
 }  // namespace cr

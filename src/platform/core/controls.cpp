@@ -1,17 +1,30 @@
 #include "platform/core/controls.h"
+#include "platform/core/message_text.h"
 
 namespace cr {
 
+namespace {
+
+void remember(std::set<std::string, std::less<>>& names, std::string_view name) {
+    if (!names.contains(name)) names.emplace(name);
+}
+
+}  // namespace
+
 bool Controls::buttonHeld(std::string_view name) const {
+    remember(buttonsRead_, name);
     return held_.contains(name);
 }
 bool Controls::buttonWentDown(std::string_view name) const {
+    remember(buttonsRead_, name);
     return wentDown_.contains(name);
 }
 bool Controls::keyWentDown(std::string_view key) const {
+    remember(keysRead_, key);
     return keysWentDown_.contains(key);
 }
 bool Controls::keyHeld(std::string_view key) const {
+    remember(keysRead_, key);
     return keysHeld_.contains(key);
 }
 
@@ -25,7 +38,7 @@ StickAxes Controls::stick(std::string_view name) const {
     if (it == sticks_.end() || it->second.registrations == 0) {
         const bool hidden = it != sticks_.end() && it->second.registeredInScene;
         if (!hidden && warned_.emplace(name).second && warn) {
-            warn("no on-screen stick is registered as \"" + std::string(name) + "\"; it reads 0");
+            warn("no on-screen stick is registered as " + quotedForMessage(name) + "; it reads 0");
         }
         return {};
     }
@@ -58,6 +71,7 @@ void Controls::keyUp(std::string_view key) {
 void Controls::registerStick(std::string_view name) {
     auto& s = sticks_[std::string(name)];
     ++s.registrations;
+    remember(sticksRegistered_, name);
     s.registeredInScene = true;
 }
 

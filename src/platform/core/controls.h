@@ -48,6 +48,14 @@ class Controls {
     void clearStickOverride(std::string_view name);
     bool hasStickOverride(std::string_view name) const;
 
+    // Whether the game ever read this button or key, or a control ever registered this stick,
+    // since the controls were made. A name fed to the controls that nothing ever uses is a typo.
+    bool buttonEverRead(std::string_view name) const { return buttonsRead_.contains(name); }
+    bool keyEverRead(std::string_view key) const { return keysRead_.contains(key); }
+    bool stickEverRegistered(std::string_view name) const {
+        return sticksRegistered_.contains(name);
+    }
+
     // Called by the world at the start of every frame: "went down" edges of the last frame end,
     // taps from the last frame are released.
     void beginFrame();
@@ -72,6 +80,9 @@ class Controls {
     std::set<std::string, std::less<>> keysWentDown_;
     std::map<std::string, Stick, std::less<>> sticks_;
     mutable std::set<std::string, std::less<>> warned_;
+    mutable std::set<std::string, std::less<>> buttonsRead_;
+    mutable std::set<std::string, std::less<>> keysRead_;
+    std::set<std::string, std::less<>> sticksRegistered_;
 };
 
 }  // namespace cr

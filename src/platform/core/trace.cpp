@@ -13,6 +13,8 @@ Trace::~Trace() {
 
 bool Trace::open(const std::string& path, std::string& error) {
     close();
+    path_ = path == "-" ? "standard output" : path;
+    writeError_.clear();
     if (path == "-") {
         out_ = stdout;
         ownsFile_ = false;
@@ -57,9 +59,12 @@ void Trace::write(std::string_view event, const nlohmann::json& fields) {
     if (out_) {
         const std::string text =
             line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::fwrite(text.data(), 1, text.size(), out_);
-        std::fputc('\n', out_);
-        std::fflush(out_);
+        const bool written = std::fwrite(text.data(), 1, text.size(), out_) == text.size() &&
+                             std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+        if (!written) {
+            writeError_ = "cannot write the trace to " + path_ + ": " + std::strerror(errno);
+            close();
+        }
     }
 }
 

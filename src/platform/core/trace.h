@@ -31,8 +31,15 @@ class Trace {
     const std::vector<nlohmann::json>& lines() const { return memory_; }
     void clearMemory() { memory_.clear(); }
 
+    // The first write that failed (a full disk, a closed pipe), with the reason; empty while every
+    // write went through. After one failure nothing more is written: a trace with a hole in it
+    // would mislead whoever reads it, so the run is expected to end.
+    const std::string& writeError() const { return writeError_; }
+
   private:
     std::FILE* out_ = nullptr;
+    std::string path_;
+    std::string writeError_;
     bool ownsFile_ = false;
     bool inMemory_ = false;
     std::vector<nlohmann::json> memory_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/component_type.h"
+#include "platform/core/message_text.h"
 
 namespace cr {
 
@@ -137,6 +138,7 @@ void World::componentAdded(Entity& entity, Component& c) {
     c.entity_ = &entity;
     c.slot_ = SlotId{serial_, componentSlots_.insert(&c), 0};
     c.slot_.generation = componentSlots_.slots[c.slot_.slot].generation;
+    c.orderIndex_ = componentOrder_.size();
     componentOrder_.push_back(&c);
     // While a scene is being built, its objects wake up together once it is complete.
     if (!building_ && entity.activeInHierarchy_ && !entity.destroyPending_) wake(c);
@@ -261,6 +263,18 @@ void World::flushDestroyed() {
     for (auto& ref : entities) {
         if (Entity* e = ref.get()) removeEntityNow(*e);
     }
+    compactStepOrder();
+}
+
+// Closes the gaps once they make up half the list, so a compaction costs no more than the
+// removals that caused it, and the list never grows with the number of objects ever made.
+// Never during a step pass: passes walk the list by index.
+void World::compactStepOrder() {
+    if (passesRunning_ > 0 || componentOrderHoles_ * 2 < componentOrder_.size()) return;
+    std::erase(componentOrder_, nullptr);
+    for (std::size_t i = 0; i < componentOrder_.size(); ++i)
+        componentOrder_[i]->orderIndex_ = i;
+    componentOrderHoles_ = 0;
 }
 
 void World::removeComponentNow(Component& c) {
@@ -271,8 +285,9 @@ void World::removeComponentNow(Component& c) {
     }
     if (c.created_) c.onDestroyed();
     componentSlots_.erase(c.slot_.slot);
-    std::replace(componentOrder_.begin(), componentOrder_.end(), &c,
-                 static_cast<Component*>(nullptr));
+    // Constant time: the place is known; the gap is closed by the next compaction.
+    componentOrder_[c.orderIndex_] = nullptr;
+    ++componentOrderHoles_;
     Entity& e = *c.entity_;
     auto it = std::find_if(e.components_.begin(), e.components_.end(),
                            [&](const auto& p) { return p.get() == &c; });
@@ -360,10 +375,12 @@ void World::runBegins() {
 void World::runStep(void (Component::*step)()) {
     // Components added during the pass are not stepped before their begin.
     const std::size_t count = componentOrder_.size();
+    ++passesRunning_;
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = componentOrder_[i];
         if (c && eligible(*c)) (c->*step)();
     }
+    --passesRunning_;
 }
 
 void World::runFixedSteps() {
@@ -439,7 +456,7 @@ void World::applyPendingLoad() {
 bool World::loadNow(std::string_view name) {
     const SceneDef* def = scenes_.byName(name);
     if (!def) {
-        log("error: no scene named \"" + std::string(name) + "\" in the build list");
+        log("error: no scene named " + quotedForMessage(name) + " in the build list");
         return false;
     }
     return applySceneLoad(*def);
@@ -516,6 +533,14 @@ void World::log(const std::string& line) {
         std::fputc('\n', stderr);
     }
     trace_.write("log", {{"value", line}});
+}
+
+std::size_t World::releaseCaches() {
+    std::size_t released = 0;
+    for (auto& [type, system] : systems_)
+        released += system->releaseCaches(*this);
+    trace().write("caches_released", {{"count", released}});
+    return released;
 }
 
 }  // namespace cr

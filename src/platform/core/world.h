@@ -90,6 +90,9 @@ class World {
     S& addSystem(std::unique_ptr<S> system);
     template <class S>
     S* system() const;
+    // Asks every system to let go of what it can make again (memory is short); traced as
+    // `caches_released` with the count.
+    std::size_t releaseCaches();
 
     // Requested by a script, a window close or the game; the driver ends the run.
     void requestQuit() { quitRequested_ = true; }
@@ -97,7 +100,10 @@ class World {
 
     std::uint32_t serial() const { return serial_; }
     // Live (not removed) component count, for tests and benchmarks.
-    std::size_t componentCount() const { return componentOrder_.size(); }
+    std::size_t componentCount() const { return componentOrder_.size() - componentOrderHoles_; }
+    // Length of the step order including the places of removed components not yet compacted:
+    // at most twice the live count plus what one flush removed.
+    std::size_t stepOrderLength() const { return componentOrder_.size(); }
 
     // Hands a trigger contact to every live component of `to`, in order. Physics calls it after
     // the phase in which the contact happened.
@@ -137,6 +143,7 @@ class World {
     void flushDestroyed();
     void removeEntityNow(Entity& entity);
     void removeComponentNow(Component& component);
+    void compactStepOrder();
     void applyPendingLoad();
     bool applySceneLoad(const SceneDef& def);
     void phaseEnded(FramePhase phase);
@@ -146,8 +153,12 @@ class World {
     std::uint32_t serial_;
     SlotTable<Entity> entitySlots_;
     SlotTable<Component> componentSlots_;
-    std::vector<Entity*> order_;              // live entities, creation order
-    std::vector<Component*> componentOrder_;  // live components, creation order (step order)
+    std::vector<Entity*> order_;  // live entities, creation order
+    // Live components in creation order (the step order). A removed component leaves a null
+    // that steps skip; compactStepOrder closes the gaps between passes.
+    std::vector<Component*> componentOrder_;
+    std::size_t componentOrderHoles_ = 0;
+    int passesRunning_ = 0;  // step passes walking componentOrder_ by index right now
     std::vector<Ref<Component>> beginQueue_;
     std::vector<Ref<Entity>> destroyedEntities_;
     std::vector<Ref<Component>> destroyedComponents_;

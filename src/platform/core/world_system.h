@@ -2,6 +2,8 @@
 // Engine subsystems (physics, rendering, user interface, audio, ads) hook into the frame through
 // this interface. The world calls them at fixed points of the frame; see docs/architecture.md.
 
+#include <cstddef>
+
 namespace cr {
 
 class World;
@@ -31,6 +33,9 @@ class WorldSystem {
     virtual void render(World&) {}
     // After a scene has been loaded and its objects created and enabled.
     virtual void sceneLoaded(World&) {}
+    // Memory is short: let go of whatever can be made again when it is next needed. Returns how
+    // many things were let go.
+    virtual std::size_t releaseCaches(World&) { return 0; }
 };
 
 }  // namespace cr

@@ -6,6 +6,9 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btStaticPlaneShape.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -50,6 +53,23 @@ btTransform pose(const glm::vec3& centre, const glm::quat& rotation) {
     return btTransform(detail::toBt(rotation), detail::toBt(centre));
 }
 
+// A loose box's surface: wood on sand or grass. Damping lets a tumbling pole settle in a second
+// or two instead of rocking on its edges, and the sleep thresholds let it rest soon after.
+constexpr btScalar kLooseFriction = 0.6f;
+constexpr btScalar kLooseRollingFriction = 0.02f;
+constexpr btScalar kLooseRestitution = 0.25f;
+constexpr btScalar kLooseLinearDamping = 0.05f;
+constexpr btScalar kLooseAngularDamping = 0.3f;
+constexpr btScalar kLooseSleepSpeed = 0.25f;  // metres a second
+constexpr btScalar kLooseSleepSpin = 0.4f;    // radians a second
+// One Bullet step per fixed step: a pole falling a metre moves 9 cm a step, and the grounds it
+// lands on are planes and thick boxes. Half that step cost a fifth more for no visible change.
+constexpr btScalar kLooseSubstep = 0.02f;
+
+bool finiteValue(float v) {
+    return std::isfinite(v);
+}
+
 std::uint64_t nextRevision() {
     static std::atomic<std::uint64_t> counter{0};
     return ++counter;
@@ -72,11 +92,21 @@ struct CollisionWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    // Only loose boxes use the solver; the world is a plain collision world to everything else.
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
     std::size_t liveCount = 0;
+    std::size_t looseCount = 0;
     std::uint64_t revision = nextRevision();
+
+    Impl() {
+        world.setGravity(btVector3(0, -kLooseGravity, 0));
+        // A step refreshes the bounds of awake objects only: static colliders are put to sleep
+        // when added, and their moves refresh their own bounds.
+        world.setForceUpdateAllAabbs(false);
+    }
 
     ~Impl() {
         // The Bullet world keeps raw pointers to our objects: take them out before the slots go.
@@ -92,7 +122,22 @@ struct CollisionWorld::Impl {
     }
     const Slot* find(ColliderId id) const { return const_cast<Impl*>(this)->find(id); }
 
+    btRigidBody* loose(ColliderId id) {
+        Slot* slot = find(id);
+        return slot != nullptr && slot->kind == ColliderKind::Loose
+                   ? static_cast<btRigidBody*>(slot->object.get())
+                   : nullptr;
+    }
+
     void insert(Slot& slot) {
+        if (slot.kind == ColliderKind::Loose) {
+            world.addRigidBody(static_cast<btRigidBody*>(slot.object.get()), kLooseGroup,
+                               kSolidGroup | kLooseGroup);
+            slot.enabled = true;
+            ++slot.activation;
+            revision = nextRevision();
+            return;
+        }
         const bool trigger = slot.kind == ColliderKind::Trigger;
         const int group = trigger ? kTriggerGroup : kSolidGroup;
         // Solids collide with everything but other statics; zones are only of interest to
@@ -105,8 +150,7 @@ struct CollisionWorld::Impl {
         revision = nextRevision();
     }
 
-    ColliderId add(std::unique_ptr<btCollisionShape> shape, const btTransform& transform,
-                   ColliderKind kind, std::uint64_t userValue) {
+    std::uint32_t takeSlot() {
         std::uint32_t index = 0;
         if (!freeSlots.empty()) {
             index = freeSlots.back();
@@ -115,9 +159,17 @@ struct CollisionWorld::Impl {
             index = static_cast<std::uint32_t>(slots.size());
             slots.emplace_back();
         }
+        return index;
+    }
+
+    ColliderId add(std::unique_ptr<btCollisionShape> shape, const btTransform& transform,
+                   ColliderKind kind, std::uint64_t userValue) {
+        const std::uint32_t index = takeSlot();
         Slot& slot = slots[index];
         slot.shape = std::move(shape);
         slot.object = std::make_unique<btCollisionObject>();
+        // Asleep to the dynamics: a step never refreshes its bounds (see setForceUpdateAllAabbs).
+        slot.object->setActivationState(ISLAND_SLEEPING);
         slot.object->setCollisionShape(slot.shape.get());
         slot.object->setWorldTransform(transform);
         slot.object->setUserIndex(static_cast<int>(index));
@@ -139,6 +191,35 @@ struct CollisionWorld::Impl {
         return add(std::move(shape), pose(box.centre, *cleanRotation(box.rotation)), kind,
                    userValue);
     }
+
+    ColliderId addLoose(const BoxShape& box, float mass) {
+        if (!validBox(box) || !finiteValue(mass) || !(mass > 0.0f)) return {};
+        const std::uint32_t index = takeSlot();
+        Slot& slot = slots[index];
+        slot.shape = std::make_unique<btBoxShape>(detail::toBt(box.halfExtents));
+        slot.shape->setMargin(std::min(slot.shape->getMargin(), kBoxMargin));
+        btVector3 inertia(0, 0, 0);
+        slot.shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, slot.shape.get(), inertia);
+        info.m_startWorldTransform = pose(box.centre, *cleanRotation(box.rotation));
+        info.m_friction = kLooseFriction;
+        info.m_rollingFriction = kLooseRollingFriction;
+        info.m_restitution = kLooseRestitution;
+        info.m_linearDamping = kLooseLinearDamping;
+        info.m_angularDamping = kLooseAngularDamping;
+        info.m_linearSleepingThreshold = kLooseSleepSpeed;
+        info.m_angularSleepingThreshold = kLooseSleepSpin;
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setUserIndex(static_cast<int>(index));
+        slot.object = std::move(body);
+        slot.kind = ColliderKind::Loose;
+        slot.userValue = 0;
+        slot.live = true;
+        insert(slot);
+        ++liveCount;
+        ++looseCount;
+        return ColliderId{index, slot.generation};
+    }
 };
 
 CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
@@ -159,6 +240,50 @@ ColliderId CollisionWorld::addGroundPlane(float height) {
 
 ColliderId CollisionWorld::addTrigger(const BoxShape& box, std::uint64_t userValue) {
     return impl_->addBox(box, ColliderKind::Trigger, userValue);
+}
+
+ColliderId CollisionWorld::addLooseBox(const BoxShape& box, float mass) {
+    return impl_->addLoose(box, mass);
+}
+
+bool CollisionWorld::push(ColliderId id, const glm::vec3& impulse, const glm::vec3& at) {
+    btRigidBody* body = impl_->loose(id);
+    if (body == nullptr || !finite(impulse) || !finite(at)) return false;
+    body->activate(true);
+    body->applyImpulse(detail::toBt(impulse), detail::toBt(at) - body->getCenterOfMassPosition());
+    return true;
+}
+
+std::optional<BoxShape> CollisionWorld::looseBox(ColliderId id) const {
+    const btRigidBody* body = const_cast<Impl&>(*impl_).loose(id);
+    if (body == nullptr) return std::nullopt;
+    const btTransform& t = body->getWorldTransform();
+    const btQuaternion q = t.getRotation();
+    const auto& shape = static_cast<const btBoxShape&>(*body->getCollisionShape());
+    return BoxShape{detail::toGlm(t.getOrigin()), glm::quat(q.w(), q.x(), q.y(), q.z()),
+                    detail::toGlm(shape.getHalfExtentsWithMargin())};
+}
+
+bool CollisionWorld::isResting(ColliderId id) const {
+    const btRigidBody* body = const_cast<Impl&>(*impl_).loose(id);
+    return body != nullptr && body->getActivationState() == ISLAND_SLEEPING;
+}
+
+std::size_t CollisionWorld::looseCount() const {
+    return impl_->looseCount;
+}
+
+std::size_t CollisionWorld::stepLoose(float seconds) {
+    if (impl_->looseCount == 0 || !finiteValue(seconds) || !(seconds > 0.0f)) return 0;
+    std::size_t awake = 0;
+    const btAlignedObjectArray<btRigidBody*>& bodies = impl_->world.getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        if (bodies[i]->isActive()) ++awake;
+    }
+    if (awake == 0) return 0;
+    const int substeps = static_cast<int>(std::ceil(seconds / kLooseSubstep));
+    impl_->world.stepSimulation(seconds, substeps, seconds / static_cast<btScalar>(substeps));
+    return awake;
 }
 
 bool CollisionWorld::setTransform(ColliderId id, const glm::vec3& centre,
@@ -191,6 +316,7 @@ bool CollisionWorld::remove(ColliderId id) {
     Impl::Slot* slot = impl_->find(id);
     if (slot == nullptr) return false;
     if (slot->enabled) impl_->world.removeCollisionObject(slot->object.get());
+    if (slot->kind == ColliderKind::Loose) --impl_->looseCount;
     slot->object.reset();
     slot->shape.reset();
     slot->live = false;

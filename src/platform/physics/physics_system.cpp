@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/core/game_clock.h"
 #include "platform/core/world.h"
 #include "platform/physics/capsule_body.h"
+#include "platform/physics/loose_pole.h"
 #include "platform/physics/static_collider.h"
 #include "platform/physics/trigger_zone.h"
 
@@ -113,6 +115,25 @@ void PhysicsSystem::syncColliders() {
     if (gone) std::erase_if(colliders_, [](const Ref<Component>& r) { return r.empty(); });
 }
 
+void PhysicsSystem::attach(LoosePole& pole) {
+    const Ref<LoosePole> ref(&pole);
+    if (std::find(poles_.begin(), poles_.end(), ref) == poles_.end()) poles_.push_back(ref);
+}
+
+void PhysicsSystem::detach(LoosePole& pole) {
+    collision_.remove(pole.body_);
+    const Ref<LoosePole> ref(&pole);
+    poles_.erase(std::remove(poles_.begin(), poles_.end(), ref), poles_.end());
+}
+
+void PhysicsSystem::stepPoles(float seconds) {
+    if (poles_.empty()) return;
+    if (collision_.stepLoose(seconds) == 0) return;  // all lie still where they were put
+    std::erase_if(poles_, [](const Ref<LoosePole>& r) { return r.empty(); });
+    for (const Ref<LoosePole>& ref : poles_)
+        ref->followBody();
+}
+
 void PhysicsSystem::queueContact(CapsuleBody& body, std::uint64_t zoneValue) {
     TriggerZone* zone = TriggerZone::fromUserValue(world_, zoneValue);
     if (zone == nullptr) return;
@@ -152,6 +173,7 @@ void PhysicsSystem::phaseEnded(World&, FramePhase phase) {
     // Placements made by the input and begin phases (a level placing its course) take effect
     // before the frame's fixed steps.
     if (phase == FramePhase::Begin) syncColliders();
+    if (phase == FramePhase::Fixed) stepPoles(static_cast<float>(GameClock::kFixedStep));
     deliverContacts();
 }
 

@@ -15,6 +15,9 @@
 //    delivered after every phase of the frame (after each fixed step too), in the order they
 //    happened, and never from inside a move. A contact is dropped when, by then, its body is no
 //    longer live (disabled, inactive or destroyed) or its zone is no longer live.
+//  - A released LoosePole's body is stepped at the end of every fixed step (before that step's
+//    contacts are delivered), and each loose pole's object is put where its body is. While no
+//    pole is loose, or all lie still, the step does nothing.
 //  - Each delivered contact writes a `contact` trace event {"object": zone path, "tag": zone tag},
 //    the tag as it reads at delivery (a cleared hurdle retagged earlier does not read as one).
 #include <cstdint>
@@ -27,6 +30,7 @@
 namespace cr {
 
 class CapsuleBody;
+class LoosePole;
 class StaticCollider;
 class TriggerZone;
 
@@ -43,6 +47,13 @@ class PhysicsSystem : public WorldSystem {
     std::size_t colliderCount() const { return colliders_.size(); }
     // Brings every static collider in line with its object and fields.
     void syncColliders();
+
+    // Loose poles are stepped while their body exists (LoosePole calls these).
+    void attach(LoosePole& pole);
+    void detach(LoosePole& pole);
+    std::size_t loosePoleCount() const { return poles_.size(); }
+    // One fixed step of the loose poles; their objects follow their bodies.
+    void stepPoles(float seconds);
 
     // A body's move entered the zone with this user value (see TriggerZone::userValue).
     void queueContact(CapsuleBody& body, std::uint64_t zoneValue);
@@ -70,6 +81,7 @@ class PhysicsSystem : public WorldSystem {
     // Held as plain component handles: resolving them needs no type check, and only static
     // colliders are ever put here.
     std::vector<Ref<Component>> colliders_;
+    std::vector<Ref<LoosePole>> poles_;
     std::vector<PendingContact> queue_;
     std::vector<PendingContact> delivering_;
 };

@@ -1,6 +1,8 @@
 // The app's display: a window when there is a screen to put it on, or the offscreen surface.
 #include <cstdlib>
 
+#include "platform/core/content_folder.h"
+#include "platform/render/image.h"
 #include "platform/render/render_system.h"
 
 namespace cr {
@@ -25,11 +27,18 @@ std::unique_ptr<render::Display> openAppDisplay(bool headless, int width, int he
     options.headless = headless;
     // Offscreen frames are never shown, so waiting for a screen refresh would only slow them.
     options.vsync = !headless;
+    options.gamepads = !headless;
     std::string why;
     auto display = render::Display::open(options, &why);
     if (!display) {
         error = why + (headless ? "" : "; run with --headless to play without a window");
         return nullptr;
+    }
+    // The window's icon; without the file the window simply has the system's default one.
+    if (!headless) {
+        const auto icon =
+            render::loadImageFile((contentFolder() / "icons" / "clearround.png").string(), nullptr);
+        if (icon) display->setIcon(icon->pixels.data(), icon->width, icon->height);
     }
     return display;
 }

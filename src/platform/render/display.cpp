@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/render/driver_modules.h"
+
 namespace cr::render {
 namespace {
 
@@ -13,6 +15,8 @@ void setError(std::string* error, const std::string& what) {
 }
 
 std::string lowerKeyName(SDL_Keycode key) {
+    // A phone's back button does what Escape does on a keyboard.
+    if (key == SDLK_AC_BACK) return "escape";
     std::string name = SDL_GetKeyName(key);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -32,6 +36,11 @@ void requestContext(int depthBits) {
 }
 
 }  // namespace
+
+glm::vec2 pointerScale(glm::ivec2 windowSize, glm::ivec2 drawableSize) {
+    return {windowSize.x > 0 ? float(drawableSize.x) / float(windowSize.x) : 1.0f,
+            windowSize.y > 0 ? float(drawableSize.y) / float(windowSize.y) : 1.0f};
+}
 
 std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::string* error) {
     if (options.width <= 0 || options.height <= 0) {
@@ -80,13 +89,16 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
         return nullptr;
     }
     display->fullscreen_ = options.fullscreen;
+    keepDriverModulesForLeakReports();
     SDL_GL_MakeCurrent(display->window_, display->context_);
     // Adaptive vsync first, then plain vsync; a driver that has neither just runs free.
     if (options.vsync) {
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        display->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);
     }
+    // Without controller support the game still runs, on keyboard, mouse and touch.
+    if (options.gamepads) display->gamepads_.start();
     return display;
 }
 
@@ -115,6 +127,13 @@ glm::ivec2 Display::windowSize() const {
     return {w, h};
 }
 
+int Display::refreshRate() const {
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 bool Display::setFullscreen(bool on, std::string* error) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         setError(error, std::string("fullscreen switch refused: ") + SDL_GetError());
@@ -139,22 +158,43 @@ void Display::makeCurrent() {
 std::vector<InputEvent> Display::pollEvents() {
     std::vector<InputEvent> events;
     // Mouse positions come in window units; scale them to drawable pixels.
-    const glm::ivec2 window = windowSize();
-    const glm::ivec2 drawable = drawableSize();
-    const glm::vec2 scale(window.x > 0 ? float(drawable.x) / float(window.x) : 1.0f,
-                          window.y > 0 ? float(drawable.y) / float(window.y) : 1.0f);
+    glm::ivec2 drawable = drawableSize();
+    glm::vec2 scale = pointerScale(windowSize(), drawable);
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (gamepads_.translate(e, events)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 events.emplace_back(QuitEvent{});
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    glm::ivec2 size = drawableSize();
-                    events.emplace_back(ResizeEvent{size.x, size.y});
+                    // Pointer events after this one in the same batch are in the new size.
+                    drawable = drawableSize();
+                    scale = pointerScale(windowSize(), drawable);
+                    events.emplace_back(ResizeEvent{drawable.x, drawable.y});
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    events.emplace_back(LifeCycleEvent{LifeCycleChange::Away});
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                           e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    events.emplace_back(LifeCycleEvent{LifeCycleChange::Back});
                 }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::Away});
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::Back});
+                break;
+            case SDL_APP_LOWMEMORY:
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::LowMemory});
+                break;
+            case SDL_APP_TERMINATING:
+                // The system ends the app: what a move to the background saves, then quit.
+                events.emplace_back(LifeCycleEvent{LifeCycleChange::Away});
+                events.emplace_back(QuitEvent{});
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -194,6 +234,23 @@ std::vector<InputEvent> Display::pollEvents() {
         }
     }
     return events;
+}
+
+bool Display::setIcon(const unsigned char* rgba, int width, int height, std::string* error) {
+    if (!rgba || width <= 0 || height <= 0) {
+        setError(error, "no icon pixels");
+        return false;
+    }
+    // SDL only reads the pixels while setting the icon, so a surface over ours is enough.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        setError(error, std::string("could not make the icon: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 bool Display::openUrl(const std::string& url, std::string* error) {

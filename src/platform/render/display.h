@@ -12,6 +12,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/render/gamepads.h"
 #include "platform/render/input_events.h"
 
 struct SDL_Window;
@@ -27,7 +28,12 @@ struct DisplayOptions {
     bool highDpi = true;  // ask for a full-resolution drawable on high-DPI screens
     bool vsync = true;
     bool fullscreen = false;
+    bool gamepads = true;  // open game controllers and report their input with the window's
 };
+
+// Pointer positions arrive in window units; the renderer works in drawable pixels, which differ
+// on high-DPI screens. The factor from one to the other on each axis (1 for an empty window).
+glm::vec2 pointerScale(glm::ivec2 windowSize, glm::ivec2 drawableSize);
 
 class Display {
   public:
@@ -43,6 +49,10 @@ class Display {
     // Size of the window in screen units (smaller than the drawable on high-DPI screens).
     glm::ivec2 windowSize() const;
     bool headless() const { return headless_; }
+    // True when presenting waits for the screen's refresh (the driver took a swap interval).
+    bool vsync() const { return vsync_; }
+    // The refresh rate of the screen the window is on, in Hz; 0 when the system does not say.
+    int refreshRate() const;
 
     // Switches between windowed and desktop fullscreen. Returns false (with a reason) if the
     // window system refused.
@@ -56,6 +66,9 @@ class Display {
 
     // Drains the window system's queue and returns the events we care about, in order.
     std::vector<InputEvent> pollEvents();
+
+    // Sets the window's icon from RGBA pixels (rows top to bottom). False with a reason.
+    bool setIcon(const unsigned char* rgba, int width, int height, std::string* error = nullptr);
 
     // Opens a web page in the user's browser. Returns false with a reason if that failed.
     bool openUrl(const std::string& url, std::string* error = nullptr);
@@ -73,6 +86,8 @@ class Display {
     void* context_ = nullptr;  // SDL_GLContext
     bool headless_ = false;
     bool fullscreen_ = false;
+    bool vsync_ = false;
+    Gamepads gamepads_;
     std::vector<std::pair<int, std::function<void()>>> closeHooks_;
     int nextHookId_ = 1;
 };

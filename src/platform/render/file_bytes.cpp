@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/storage/durable_file.h"
+
 namespace cr::render {
 namespace {
+
+// Fonts, meshes and images of a phone game are a few megabytes at most.
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
 bool fail(std::string* error, const std::string& path, const char* what, int err) {
     if (error) *error = path + ": " + what + (err ? std::string(": ") + std::strerror(err) : "");
@@ -16,24 +21,12 @@ bool fail(std::string* error, const std::string& path, const char* what, int err
 
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path,
                                                        std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        fail(error, path, "cannot open", errno);
+    std::string text, reason;
+    if (!storage::readRegularFile(path, kMaxFileBytes, text, reason)) {
+        if (error) *error = reason;
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[64 * 1024];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool bad = std::ferror(file) != 0;
-    const int err = errno;
-    std::fclose(file);
-    if (bad) {
-        fail(error, path, "read failed", err);
-        return std::nullopt;
-    }
-    return bytes;
+    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 bool writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes,

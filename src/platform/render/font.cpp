@@ -3,21 +3,78 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "platform/render/file_bytes.h"
 #include "platform/render/utf8.h"
 
 namespace cr::render {
 
+namespace {
+
+// Where one baked glyph sits in the atlas and how it is placed against the pen, in baked pixels
+// (y grows downwards from the baseline).
+struct BakedGlyph {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float xoff = 0, yoff = 0, xoff2 = 0, yoff2 = 0;
+    float xadvance = 0;
+    FT_UInt index = 0;  // glyph index in the face, for kerning
+};
+
+struct FreeTypeLibrary {
+    FT_Library handle = nullptr;
+    FreeTypeLibrary() {
+        if (FT_Init_FreeType(&handle) != 0) handle = nullptr;
+    }
+    ~FreeTypeLibrary() {
+        if (handle) FT_Done_FreeType(handle);
+    }
+};
+
+// FreeType's own table of error messages, built the way its errors header documents.
+struct FreeTypeError {
+    int code;
+    const char* message;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST \
+    { 0, nullptr }        \
+    }                     \
+    ;
+constexpr FreeTypeError kFreeTypeErrors[] =
+#include FT_ERRORS_H
+
+    std::string freeTypeMessage(FT_Error code) {
+    for (const FreeTypeError& e : kFreeTypeErrors) {
+        if (e.message && e.code == code) return e.message;
+    }
+    return "error " + std::to_string(code);
+}
+
+// One library for every font: fonts are loaded and used on the main thread only.
+FT_Library freeType() {
+    static FreeTypeLibrary library;
+    return library.handle;
+}
+
+}  // namespace
+
+// FreeType parses the font: it checks every table against the file's length, so a damaged or
+// hostile file gives an error instead of a read out of bounds.
 struct Font::Data {
-    std::vector<std::uint8_t> ttf;  // stbtt_fontinfo points into this
-    stbtt_fontinfo info{};
+    std::vector<std::uint8_t> ttf;  // the face reads from these bytes
+    FT_Face face = nullptr;
     float bakeSize = 0.0f;
     int ascent = 0, descent = 0, lineGap = 0;  // font units
     int atlasWidth = 0, atlasHeight = 0;
     std::vector<std::uint8_t> atlas;
-    std::unordered_map<char32_t, stbtt_packedchar> glyphs;
+    std::unordered_map<char32_t, BakedGlyph> glyphs;
+    ~Data() {
+        if (face) FT_Done_Face(face);
+    }
 };
 
 namespace {
@@ -30,58 +87,96 @@ constexpr std::pair<char32_t, char32_t> kRanges[] = {
     {0x2605, 0x2606}, {0x2713, 0x2717}, {0xFFFD, 0xFFFD},
 };
 
+// Empty texels around each glyph, so mipmapped sampling does not bleed between neighbours.
+constexpr int kPadding = 4;
+
+// Renders every needed glyph the face has and packs them in rows. False when they do not fit.
 bool bake(Font::Data& d, int width, int height) {
     d.atlas.assign(std::size_t(width) * std::size_t(height), 0);
-    stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, d.atlas.data(), width, height, 0, 4, nullptr)) return false;
-    stbtt_PackSetSkipMissingCodepoints(&pack, 1);
-
-    std::vector<std::vector<stbtt_packedchar>> chars;
-    std::vector<stbtt_pack_range> ranges;
-    for (auto [first, last] : kRanges)
-        chars.emplace_back(std::size_t(last - first + 1));
-    for (std::size_t i = 0; i < std::size(kRanges); ++i) {
-        stbtt_pack_range r{};
-        r.font_size = d.bakeSize;
-        r.first_unicode_codepoint_in_range = int(kRanges[i].first);
-        r.num_chars = int(chars[i].size());
-        r.chardata_for_range = chars[i].data();
-        ranges.push_back(r);
-    }
-    const int ok = stbtt_PackFontRanges(&pack, d.ttf.data(), 0, ranges.data(), int(ranges.size()));
-    stbtt_PackEnd(&pack);
-    if (!ok) return false;
-
-    d.atlasWidth = width;
-    d.atlasHeight = height;
     d.glyphs.clear();
-    for (std::size_t i = 0; i < std::size(kRanges); ++i) {
-        for (std::size_t k = 0; k < chars[i].size(); ++k) {
-            const char32_t cp = kRanges[i].first + char32_t(k);
-            if (stbtt_FindGlyphIndex(&d.info, int(cp)) != 0) d.glyphs.emplace(cp, chars[i][k]);
+    int penX = kPadding, penY = kPadding, rowHeight = 0;
+    for (auto [first, last] : kRanges) {
+        for (char32_t cp = first; cp <= last; ++cp) {
+            const FT_UInt index = FT_Get_Char_Index(d.face, FT_ULong(cp));
+            if (index == 0) continue;
+            // A glyph the face cannot render (damaged outline) is left out and drawn as missing.
+            if (FT_Load_Glyph(d.face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+            const FT_GlyphSlot slot = d.face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.rows > 0) continue;
+            const int w = int(bitmap.width), h = int(bitmap.rows);
+            if (w + 2 * kPadding > width || h + 2 * kPadding > height) return false;
+            if (penX + w + kPadding > width) {
+                penX = kPadding;
+                penY += rowHeight + kPadding;
+                rowHeight = 0;
+            }
+            if (penY + h + kPadding > height) return false;
+            for (int row = 0; row < h; ++row) {
+                const std::uint8_t* src = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+                std::copy(src, src + w,
+                          d.atlas.begin() + std::ptrdiff_t(penY + row) * width + penX);
+            }
+            BakedGlyph g;
+            g.x0 = penX;
+            g.y0 = penY;
+            g.x1 = penX + w;
+            g.y1 = penY + h;
+            g.xoff = float(slot->bitmap_left);
+            g.yoff = -float(slot->bitmap_top);
+            g.xoff2 = g.xoff + float(w);
+            g.yoff2 = g.yoff + float(h);
+            g.xadvance = float(slot->advance.x) / 64.0f;
+            g.index = index;
+            d.glyphs.emplace(cp, g);
+            penX += w + kPadding;
+            rowHeight = std::max(rowHeight, h);
         }
     }
+    d.atlasWidth = width;
+    d.atlasHeight = height;
     return true;
+}
+
+// Kerning between two glyphs in screen pixels; zero where the font says nothing.
+float kerning(const Font::Data& d, const BakedGlyph& left, const BakedGlyph& right,
+              float unitsToScreen) {
+    if (!FT_HAS_KERNING(d.face)) return 0.0f;
+    FT_Vector k{};
+    if (FT_Get_Kerning(d.face, left.index, right.index, FT_KERNING_UNSCALED, &k) != 0) return 0.0f;
+    return float(k.x) * unitsToScreen;
 }
 
 }  // namespace
 
 std::optional<Font> Font::fromTtf(std::vector<std::uint8_t> ttf, std::string* error,
                                   float bakePixelSize) {
-    auto fail = [&](const char* what) {
+    auto fail = [&](const std::string& what) {
         if (error) *error = what;
         return std::nullopt;
     };
     if (bakePixelSize < 4.0f || bakePixelSize > 256.0f) return fail("bake size out of range");
+    if (!freeType()) return fail("the font library could not start");
     auto d = std::make_shared<Data>();
     d->ttf = std::move(ttf);
     d->bakeSize = bakePixelSize;
-    // stbtt trusts the tables it finds, so check the basics before handing it the bytes.
-    if (d->ttf.size() < 12 || stbtt_GetFontOffsetForIndex(d->ttf.data(), 0) < 0 ||
-        !stbtt_InitFont(&d->info, d->ttf.data(), 0))
-        return fail("not a TrueType font");
-    stbtt_GetFontVMetrics(&d->info, &d->ascent, &d->descent, &d->lineGap);
+    if (d->ttf.empty()) return fail("not a TrueType font: the file is empty");
+    const FT_Error opened =
+        FT_New_Memory_Face(freeType(), d->ttf.data(), FT_Long(d->ttf.size()), 0, &d->face);
+    if (opened != 0) {
+        d->face = nullptr;
+        return fail("not a usable TrueType font: " + freeTypeMessage(opened));
+    }
+    if (!FT_IS_SCALABLE(d->face)) return fail("not a scalable font");
+    d->ascent = d->face->ascender;
+    d->descent = d->face->descender;
+    d->lineGap = std::max(0, d->face->height - (d->ascent - d->descent));
     if (d->ascent - d->descent <= 0) return fail("font has no usable line metrics");
+    // The baked size is the height from the lowest descender to the highest ascender.
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = FT_Long(bakePixelSize * 64.0f);
+    if (FT_Request_Size(d->face, &request) != 0) return fail("font cannot be scaled");
     if (!bake(*d, 1024, 1024) && !bake(*d, 2048, 2048)) return fail("glyphs do not fit the atlas");
     if (d->glyphs.empty()) return fail("font has none of the needed characters");
     return Font(std::move(d));
@@ -94,6 +189,18 @@ std::optional<Font> Font::load(const std::string& path, std::string* error, floa
     auto font = fromTtf(std::move(*bytes), &reason, bakePixelSize);
     if (!font && error) *error = path + ": " + reason;
     return font;
+}
+
+std::optional<Font> Font::loadWithFallback(const std::string& path, std::string* problem,
+                                           float bakePixelSize) {
+    std::string reason;
+    if (auto font = load(path, &reason, bakePixelSize)) return font;
+    std::string fallbackReason;
+    auto fallback = load(kFallbackFontPath, &fallbackReason, bakePixelSize);
+    if (problem)
+        *problem = reason + (fallback ? std::string("; using ") + kFallbackFontPath
+                                      : "; no fallback either: " + fallbackReason);
+    return fallback;
 }
 
 float Font::lineHeight(float pixelSize) const {
@@ -133,7 +240,7 @@ std::vector<GlyphQuad> Font::layout(std::string_view utf8, glm::vec2 anchor, flo
     if (pixelSize <= 0.0f) return quads;
     const std::u32string text = decodeUtf8(utf8);
     const float bakeToScreen = pixelSize / d.bakeSize;
-    const float unitsToScreen = stbtt_ScaleForPixelHeight(&d.info, pixelSize);
+    const float unitsToScreen = pixelSize / float(d.ascent - d.descent);
     const float lineStep = lineHeight(pixelSize);
     const float ascentPx = ascent(pixelSize);
 
@@ -145,7 +252,7 @@ std::vector<GlyphQuad> Font::layout(std::string_view utf8, glm::vec2 anchor, flo
         const std::size_t firstQuad = quads.size();
         const float baseline = top + ascentPx;
         float pen = 0.0f;
-        char32_t previous = 0;
+        const BakedGlyph* previous = nullptr;
         for (std::size_t i = lineStart; i < lineEnd; ++i) {
             const char32_t cp = text[i];
             if (cp < 0x20) continue;  // other control characters take no space
@@ -157,13 +264,11 @@ std::vector<GlyphQuad> Font::layout(std::string_view utf8, glm::vec2 anchor, flo
                 q.max = {pen + (kMissingAdvance - 0.08f) * pixelSize, baseline};
                 quads.push_back(q);
                 pen += kMissingAdvance * pixelSize;
-                previous = 0;
+                previous = nullptr;
                 continue;
             }
-            if (previous)
-                pen += float(stbtt_GetCodepointKernAdvance(&d.info, int(previous), int(cp))) *
-                       unitsToScreen;
-            const stbtt_packedchar& g = found->second;
+            const BakedGlyph& g = found->second;
+            if (previous) pen += kerning(d, *previous, g, unitsToScreen);
             if (g.x1 > g.x0 && g.y1 > g.y0) {
                 GlyphQuad q;
                 q.min = {pen + g.xoff * bakeToScreen, baseline + g.yoff * bakeToScreen};
@@ -173,7 +278,7 @@ std::vector<GlyphQuad> Font::layout(std::string_view utf8, glm::vec2 anchor, flo
                 quads.push_back(q);
             }
             pen += g.xadvance * bakeToScreen;
-            previous = cp;
+            previous = &g;
         }
         // Align the finished line by its advance width.
         const float shift = align == TextAlign::Left     ? 0.0f
@@ -194,15 +299,15 @@ glm::vec2 Font::measure(std::string_view utf8, float pixelSize) const {
     if (pixelSize <= 0.0f) return {0.0f, 0.0f};
     const std::u32string text = decodeUtf8(utf8);
     const float bakeToScreen = pixelSize / d.bakeSize;
-    const float unitsToScreen = stbtt_ScaleForPixelHeight(&d.info, pixelSize);
+    const float unitsToScreen = pixelSize / float(d.ascent - d.descent);
     float widest = 0.0f, pen = 0.0f;
     int lines = 1;
-    char32_t previous = 0;
+    const BakedGlyph* previous = nullptr;
     for (const char32_t cp : text) {
         if (cp == U'\n') {
             widest = std::max(widest, pen);
             pen = 0.0f;
-            previous = 0;
+            previous = nullptr;
             ++lines;
             continue;
         }
@@ -210,14 +315,12 @@ glm::vec2 Font::measure(std::string_view utf8, float pixelSize) const {
         auto found = d.glyphs.find(cp);
         if (found == d.glyphs.end()) {
             pen += kMissingAdvance * pixelSize;
-            previous = 0;
+            previous = nullptr;
             continue;
         }
-        if (previous)
-            pen += float(stbtt_GetCodepointKernAdvance(&d.info, int(previous), int(cp))) *
-                   unitsToScreen;
+        if (previous) pen += kerning(d, *previous, found->second, unitsToScreen);
         pen += found->second.xadvance * bakeToScreen;
-        previous = cp;
+        previous = &found->second;
     }
     widest = std::max(widest, pen);
     return {widest, pixelSize + float(lines - 1) * lineHeight(pixelSize)};

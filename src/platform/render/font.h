@@ -16,6 +16,9 @@
 
 namespace cr::render {
 
+// Debian's fonts-dejavu-core puts the font here.
+inline constexpr const char* kFallbackFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 enum class TextAlign { Left, Centre, Right };
 
 // One glyph to draw: a screen rectangle and where it sits in the atlas (0..1).
@@ -34,6 +37,11 @@ class Font {
                                        float bakePixelSize = 48.0f);
     static std::optional<Font> load(const std::string& path, std::string* error,
                                     float bakePixelSize = 48.0f);
+    // Loads `path`, or when that fails the system's DejaVu Sans (kFallbackFontPath), so text
+    // stays readable with a damaged font file. `problem` gets why `path` was not used (left
+    // untouched when it was). Nothing only when neither font loads.
+    static std::optional<Font> loadWithFallback(const std::string& path, std::string* problem,
+                                                float bakePixelSize = 48.0f);
 
     // Width of the widest line and height of all lines. One line is `pixelSize` high; each '\n'
     // adds lineHeight(pixelSize).

@@ -47,12 +47,16 @@ inline void texture(GLuint id) {
 inline void framebuffer(GLuint id) {
     glDeleteFramebuffers(1, &id);
 }
+inline void renderbuffer(GLuint id) {
+    glDeleteRenderbuffers(1, &id);
+}
 }  // namespace gl_delete
 
 using GlBuffer = GlName<gl_delete::buffer>;
 using GlVertexArray = GlName<gl_delete::vertexArray>;
 using GlTexture = GlName<gl_delete::texture>;
 using GlFramebuffer = GlName<gl_delete::framebuffer>;
+using GlRenderbuffer = GlName<gl_delete::renderbuffer>;
 
 inline GlBuffer makeBuffer() {
     GLuint id = 0;
@@ -80,6 +84,11 @@ inline GlFramebuffer makeFramebuffer() {
     GLuint id = 0;
     glGenFramebuffers(1, &id);
     return GlFramebuffer(id);
+}
+inline GlRenderbuffer makeRenderbuffer() {
+    GLuint id = 0;
+    glGenRenderbuffers(1, &id);
+    return GlRenderbuffer(id);
 }
 
 }  // namespace cr::render

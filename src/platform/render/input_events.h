@@ -42,7 +42,41 @@ struct FingerEvent {
     glm::vec2 position{0.0f};
 };
 
+// A game controller's buttons by their place on a standard pad (south is the lowest face button).
+// The east button and Back are not among them: they arrive as the Escape key (see gamepads.h).
+enum class PadButton { South, West, North, Start, DpadUp, DpadDown, DpadLeft, DpadRight };
+
+struct GamepadButtonEvent {
+    int pad = 0;  // stable for one controller while it stays plugged in
+    PadButton button = PadButton::South;
+    bool down = false;
+};
+
+// The left stick's raw position, -1 to 1 on each axis, right and up positive, no dead zone.
+struct GamepadStickEvent {
+    int pad = 0;
+    glm::vec2 position{0.0f};
+};
+
+// A controller was plugged in or pulled out while the game runs (or was there at start).
+struct GamepadConnectionEvent {
+    int pad = 0;
+    bool connected = false;
+    std::string name{};
+};
+
+// What a phone's system does to a running app, and what a desktop window does alike:
+//   Away       the app lost focus, was minimised or is about to go to the background
+//   Back       it has the focus again, or came back to the foreground
+//   LowMemory  the system is short of memory and may end the app unless it lets some go
+enum class LifeCycleChange { Away, Back, LowMemory };
+
+struct LifeCycleEvent {
+    LifeCycleChange change = LifeCycleChange::Away;
+};
+
 using InputEvent =
-    std::variant<QuitEvent, ResizeEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent, FingerEvent>;
+    std::variant<QuitEvent, ResizeEvent, KeyEvent, MouseButtonEvent, MouseMoveEvent, FingerEvent,
+                 GamepadButtonEvent, GamepadStickEvent, GamepadConnectionEvent, LifeCycleEvent>;
 
 }  // namespace cr::render

@@ -8,6 +8,8 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_syntax.h"
+
 namespace cr::render::json_fields {
 
 inline bool readNumber(const nlohmann::json& v, const std::string& key, float& out,
@@ -68,7 +70,7 @@ inline bool readColour(const nlohmann::json& v, const std::string& key, glm::vec
 inline bool parseObject(std::string_view text, nlohmann::json& out, std::string& error) {
     out = nlohmann::json::parse(text, nullptr, false);
     if (out.is_discarded()) {
-        error = "not valid JSON";
+        error = "not valid JSON: " + jsonSyntaxError(text);
         return false;
     }
     if (!out.is_object()) {

@@ -5,10 +5,12 @@
 #include "platform/core/asset_ref.h"
 #include "platform/core/content_folder.h"
 #include "platform/render/file_bytes.h"
+#include "platform/render/image.h"
 #include "platform/render/material_file.h"
 #include "platform/render/mesh_obj.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sky_file.h"
+#include "platform/storage/durable_file.h"
 
 namespace cr {
 
@@ -40,20 +42,7 @@ bool isFile(const std::filesystem::path& path) {
 constexpr std::size_t kMaxTextAsset = 64 * 1024;
 
 bool readText(const std::filesystem::path& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read " + path.string() + ": " + ec.message();
-        return false;
-    }
-    if (size > kMaxTextAsset) {
-        error = path.string() + " is larger than " + std::to_string(kMaxTextAsset) + " bytes";
-        return false;
-    }
-    auto bytes = render::readFileBytes(path.string(), &error);
-    if (!bytes) return false;
-    out.assign(bytes->begin(), bytes->end());
-    return true;
+    return storage::readRegularFile(path, kMaxTextAsset, out, error);
 }
 
 bool loadMaterialSpec(const std::filesystem::path& dir, std::string_view name,
@@ -121,6 +110,37 @@ bool renderAssetExists(const std::filesystem::path& dir, std::string_view kind,
     if (kind == "sprite") return isFile(fileFor(dir, "sprites", name, ".png"));
     if (kind == "font") return isFile(fileFor(dir, "fonts", name, ".ttf"));
     return false;
+}
+
+bool decodeRenderAsset(const std::filesystem::path& dir, std::string_view kind,
+                       std::string_view name, std::string& file, std::string& error) {
+    if (kind == "mesh" && isBuiltInMesh(name)) return true;
+    static const std::map<std::string_view, std::pair<std::string_view, std::string_view>> kPlaces =
+        {{"mesh", {"meshes", ".obj"}},
+         {"material", {"materials", ".json"}},
+         {"sky", {"skies", ".json"}},
+         {"sprite", {"sprites", ".png"}},
+         {"font", {"fonts", ".ttf"}}};
+    const auto place = kPlaces.find(kind);
+    if (place == kPlaces.end()) return true;
+    const auto path = fileFor(dir, place->second.first, name, place->second.second);
+    file = path.lexically_relative(dir).generic_string();
+    bool ok = false;
+    if (kind == "mesh") {
+        ok = render::loadObjMesh(path.string(), &error).has_value();
+    } else if (kind == "material") {
+        render::MaterialSpec spec;
+        ok = loadMaterialSpec(dir, name, spec, error);
+    } else if (kind == "sky") {
+        render::SkyStyle sky;
+        ok = loadSkyStyle(dir, name, sky, error);
+    } else if (kind == "sprite") {
+        ok = render::loadImageFile(path.string(), &error).has_value();
+    } else {
+        ok = render::Font::load(path.string(), &error).has_value();
+    }
+    if (!ok) error = dropPathPrefix(std::move(error), path.string());
+    return ok;
 }
 
 RenderAssets::RenderAssets(render::Renderer& renderer, std::filesystem::path dir,
@@ -244,9 +264,13 @@ render::FontId RenderAssets::font(const std::string& name) {
     if (auto it = fonts_.find(asset); it != fonts_.end()) return it->second;
     render::FontId id{};
     std::string error = "not a plain relative name";
-    if (isSafeAssetName(asset))
-        id = renderer_.loadFont(fileFor(dir_, "fonts", asset, ".ttf").string(), &error);
-    if (!id.valid()) report("font \"" + asset + "\" is not available: " + error);
+    if (isSafeAssetName(asset)) {
+        error.clear();
+        auto loaded =
+            render::Font::loadWithFallback(fileFor(dir_, "fonts", asset, ".ttf").string(), &error);
+        if (loaded) id = renderer_.createFont(std::move(*loaded));
+    }
+    if (!error.empty()) report("font \"" + asset + "\": " + error);
     fonts_.emplace(asset, id);
     return id;
 }

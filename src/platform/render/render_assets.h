@@ -40,6 +40,10 @@ void setRenderContentDir(const std::filesystem::path& dir);
 bool renderAssetExists(const std::filesystem::path& dir, std::string_view kind,
                        std::string_view name);
 bool isBuiltInMesh(std::string_view name);
+// Reads and decodes the asset's file in full (an OBJ mesh, a PNG sprite, a TrueType font, a
+// material or a sky). False with the file inside `dir` and the reason.
+bool decodeRenderAsset(const std::filesystem::path& dir, std::string_view kind,
+                       std::string_view name, std::string& file, std::string& error);
 
 class RenderAssets {
   public:

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -66,6 +68,9 @@ RenderSystem::RenderSystem(World& world, render::Display& display,
                                              [&world](const std::string& m) { world.log(m); });
     // The app may close the display before the world goes; the GL resources go with it.
     closeHook_ = display_.addCloseHook([this] { releaseGl(); });
+    renderer_->setRenderScale(settings.renderScale);
+    if (settings.adaptiveScale)
+        governor_.emplace(renderer_->renderScale(), settings.frameBudgetSeconds);
 }
 
 RenderSystem::~RenderSystem() {
@@ -274,7 +279,7 @@ void RenderSystem::phaseEnded(World&, FramePhase phase) {
         frameBegun_ = false;
         frameEnded_ = true;
     } else if (phase == FramePhase::EndOfFrame && frameEnded_) {
-        display_.present();
+        present();
         frameEnded_ = false;
     }
 }
@@ -285,7 +290,19 @@ void RenderSystem::drawSuspended(
     renderer_->beginFrame(clearOnly());
     if (draw) draw(*renderer_, display_.drawableSize());
     lastStats_ = renderer_->endFrame();
+    present();
+}
+
+void RenderSystem::present() {
     display_.present();
+    renderer_->framePresented();
+    if (!governor_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastPresent_) {
+        const double took = std::chrono::duration<double>(now - *lastPresent_).count();
+        renderer_->setRenderScale(governor_->frameTook(took));
+    }
+    lastPresent_ = now;
 }
 
 RenderSystem* tryInstallRenderer(World& world, render::Display& display,
@@ -293,8 +310,10 @@ RenderSystem* tryInstallRenderer(World& world, render::Display& display,
     if (RenderSystem* existing = world.system<RenderSystem>()) return existing;
     render::RendererOptions options;
     options.shadowMapSize = std::max(settings.shadowMapSize, 0);
+    options.renderScale = settings.renderScale;
     auto renderer = render::Renderer::create(display, options, &error);
     if (!renderer) return nullptr;
+    world.trace().write("renderer", {{"context", render::Renderer::contextVersion()}});
     RenderSystem& rs = world.addSystem(
         std::make_unique<RenderSystem>(world, display, std::move(renderer), settings));
     // Visuals and lights that woke before the system existed join now.
@@ -324,9 +343,20 @@ void registerRenderAssets(const std::filesystem::path& contentDir) {
     for (const char* kind : {MeshAsset::kKind, MaterialAsset::kKind, SkyAsset::kKind,
                              SpriteAsset::kKind, FontAsset::kKind}) {
         const std::string k = kind;
-        AssetCatalog::global().setChecker(kind, [contentDir, k](std::string_view name) {
-            return renderAssetExists(contentDir, k, name);
+        // A scene names the same few assets hundreds of times, and checking a material or a sky
+        // reads and parses its file: each name is checked once per registration. The content
+        // folder does not change while the game runs.
+        auto known = std::make_shared<std::map<std::string, bool, std::less<>>>();
+        AssetCatalog::global().setChecker(kind, [contentDir, k, known](std::string_view name) {
+            if (const auto it = known->find(name); it != known->end()) return it->second;
+            const bool exists = renderAssetExists(contentDir, k, name);
+            known->emplace(std::string(name), exists);
+            return exists;
         });
+        AssetCatalog::global().setDecoder(
+            kind, [contentDir, k](std::string_view name, std::string& file, std::string& error) {
+                return decodeRenderAsset(contentDir, k, name, file, error);
+            });
     }
 }
 

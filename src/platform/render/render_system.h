@@ -8,11 +8,13 @@
 //                           without a camera) and submits the static batches and the visuals of
 //                           active objects; systems added later draw 2D overlay in their render
 //   phaseEnded(Render)      ends the frame (the overlay is flushed); readScreen works from here
-//   phaseEnded(EndOfFrame)  presents
+//   phaseEnded(EndOfFrame)  presents; at most two frames stay queued on the GPU
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/render/handle.h"
 #include "platform/render/image.h"
 #include "platform/render/render_assets.h"
+#include "platform/render/render_scale_governor.h"
 #include "platform/render/renderer.h"
 
 namespace cr {
@@ -39,6 +42,12 @@ class SceneLight;
 // material that casts shadows casts them, and visuals get no blobs.
 struct RenderSettings {
     int shadowMapSize = 0;  // texels per side; 0: blob shadows only
+    // The 3D scene's share of the screen's width and height (see Renderer::setRenderScale).
+    float renderScale = 1.0f;
+    // Lower the scale (down to kMinRenderScale) while frames take longer than the budget, and
+    // raise it back up to renderScale when they are short again (RenderScaleGovernor).
+    bool adaptiveScale = false;
+    double frameBudgetSeconds = 1.0 / 30.0;
 };
 
 class RenderSystem final : public WorldSystem {
@@ -105,6 +114,8 @@ class RenderSystem final : public WorldSystem {
     // The blob under a visual; false when it is too high above the ground or has no footprint.
     bool makeBlob(const MeshVisual& visual, render::BlobShadow& out) const;
     void releaseGl();
+    // Shows the frame and keeps the GPU's queue of frames short (Renderer::framePresented).
+    void present();
 
     render::Display& display_;
     RenderSettings settings_;
@@ -124,6 +135,8 @@ class RenderSystem final : public WorldSystem {
     int staticBuilds_ = 0;
     float groundHeight_ = 0.0f;
 
+    std::optional<render::RenderScaleGovernor> governor_;
+    std::optional<std::chrono::steady_clock::time_point> lastPresent_;
     bool frameBegun_ = false;
     bool frameEnded_ = false;
     render::FrameStats lastStats_{};

@@ -18,10 +18,12 @@
 #include <glm/matrix.hpp>
 
 #include "platform/render/batch_builder.h"
+#include "platform/render/frame_pacer.h"
 #include "platform/render/frustum.h"
 #include "platform/render/gl_objects.h"
 #include "platform/render/mip_chain.h"
 #include "platform/render/overlay_pass.h"
+#include "platform/render/scaled_target.h"
 #include "platform/render/scene_shaders.h"
 #include "platform/render/shader.h"
 #include "platform/render/shadow_map.h"
@@ -36,6 +38,7 @@ struct GpuGeometry {
     GlBuffer vertices;
     GlBuffer indices;
     GLsizei indexCount = 0;
+    std::int64_t bytes = 0;
 };
 
 GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
@@ -45,6 +48,8 @@ GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
     g.vertices = makeBuffer();
     g.indices = makeBuffer();
     g.indexCount = GLsizei(indices.size());
+    g.bytes =
+        std::int64_t(vertices.size() * sizeof(GpuVertex) + indices.size() * sizeof(std::uint32_t));
     glBindVertexArray(g.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GpuVertex)), vertices.data(),
@@ -76,7 +81,19 @@ struct GpuMesh {
 
 struct GpuTexture {
     GlTexture texture;
+    std::int64_t bytes = 0;
 };
+
+// Bytes of a texture as uploaded: its first level, and with mipmaps every level down to 1x1.
+std::int64_t textureBytes(int width, int height, int channels, bool mipmaps) {
+    std::int64_t total = 0;
+    for (;;) {
+        total += std::int64_t(width) * height * channels;
+        if (!mipmaps || (width == 1 && height == 1)) return total;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+}
 
 struct BatchGroup {
     MaterialId material;
@@ -86,6 +103,12 @@ struct BatchGroup {
 
 struct StaticBatch {
     std::vector<BatchGroup> groups;
+    std::int64_t bytes() const {
+        std::int64_t total = 0;
+        for (const BatchGroup& g : groups)
+            total += g.geometry.bytes;
+        return total;
+    }
 };
 
 struct FontEntry {
@@ -139,6 +162,9 @@ struct Renderer::Impl {
     GlTexture white;
     GlVertexArray blobVao;
     GlBuffer blobBuffer;
+    std::optional<FramePacer> pacer;
+    ScaledTarget scaledTarget;
+    GpuMemory memory;
 
     SlotPool<GpuMesh, MeshId> meshes;
     SlotPool<GpuTexture, TextureId> textures;
@@ -180,6 +206,11 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 
 Renderer::~Renderer() = default;
 
+std::string Renderer::contextVersion() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version ? version : "";
+}
+
 std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptions& options,
                                            std::string* error) {
     display.makeCurrent();
@@ -194,6 +225,7 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     impl->options = options;
     impl->options.shadowMapSize = std::clamp(options.shadowMapSize, 0, 8192);
     if (!(impl->options.batchCellSize >= 1.0f)) impl->options.batchCellSize = 1.0f;
+    impl->options.renderScale = 1.0f;
 
     const char* variants[kShadingKinds] = {shaders::kSceneFragmentUnlit, shaders::kSceneFragmentLit,
                                            shaders::kSceneFragmentLitShadowed};
@@ -231,6 +263,10 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     impl->depthModel = impl->depth->uniform("uModel");
     impl->depthLightViewProjection = impl->depth->uniform("uLightViewProjection");
     impl->blobViewProjection = impl->blob->uniform("uViewProjection");
+    impl->pacer.emplace(options.framesInFlight);
+    // A depth texel is stored in four bytes by every driver we know.
+    impl->memory.textureBytes +=
+        std::int64_t(impl->shadowMap->size()) * impl->shadowMap->size() * 4;
 
     impl->white = makeTexture();
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
@@ -255,7 +291,9 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
         if (error) *error = "GL error while setting up the renderer";
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+    auto renderer = std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+    renderer->setRenderScale(options.renderScale);
+    return renderer;
 }
 
 // ---- Resources ----
@@ -281,10 +319,13 @@ MeshId Renderer::createMesh(const MeshData& mesh) {
     const Bounds b = meshBounds(mesh);
     gpu.centre = (b.min + b.max) * 0.5f;
     gpu.radius = glm::length(b.max - b.min) * 0.5f;
+    impl_->memory.bufferBytes += gpu.geometry.bytes;
     return impl_->meshes.add(std::move(gpu));
 }
 
 void Renderer::destroyMesh(MeshId id) {
+    if (const GpuMesh* mesh = impl_->meshes.get(id))
+        impl_->memory.bufferBytes -= mesh->geometry.bytes;
     impl_->meshes.remove(id);
 }
 
@@ -303,7 +344,7 @@ TextureId Renderer::createTexture(const RgbaImage& image, const TextureOptions& 
                      " is larger than the GPU limit of " + std::to_string(maxSize);
         return {};
     }
-    GpuTexture t{makeTexture()};
+    GpuTexture t{makeTexture(), textureBytes(image.width, image.height, 4, options.mipmaps)};
     glBindTexture(GL_TEXTURE_2D, t.texture.id());
     if (options.mipmaps) {
         uploadMipmapped(GL_RGBA8, GL_RGBA, image.width, image.height, 4, image.pixels);
@@ -318,6 +359,7 @@ TextureId Renderer::createTexture(const RgbaImage& image, const TextureOptions& 
     if (options.mipmaps) min = options.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
     setSampling(min, mag, wrap, wrap);
     glBindTexture(GL_TEXTURE_2D, 0);
+    impl_->memory.textureBytes += t.bytes;
     return impl_->textures.add(std::move(t));
 }
 
@@ -329,6 +371,7 @@ TextureId Renderer::loadTexture(const std::string& path, const TextureOptions& o
 }
 
 void Renderer::destroyTexture(TextureId id) {
+    if (const GpuTexture* t = impl_->textures.get(id)) impl_->memory.textureBytes -= t->bytes;
     impl_->textures.remove(id);
 }
 
@@ -373,15 +416,17 @@ StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
         batch.groups.push_back({MaterialId{std::get<0>(key)},
                                 uploadGeometry(merged.vertices, merged.indices), merged.bounds});
     }
+    impl_->memory.bufferBytes += batch.bytes();
     return impl_->batches.add(std::move(batch));
 }
 
 void Renderer::destroyStaticBatch(StaticBatchId id) {
+    if (const StaticBatch* b = impl_->batches.get(id)) impl_->memory.bufferBytes -= b->bytes();
     impl_->batches.remove(id);
 }
 
 FontId Renderer::createFont(Font font) {
-    GpuTexture atlas{makeTexture()};
+    GpuTexture atlas{makeTexture(), textureBytes(font.atlasWidth(), font.atlasHeight(), 1, true)};
     glBindTexture(GL_TEXTURE_2D, atlas.texture.id());
     uploadMipmapped(GL_R8, GL_RED, font.atlasWidth(), font.atlasHeight(), 1, font.atlasPixels());
     // Coverage in red becomes white with that alpha, so text shares the overlay shader.
@@ -391,6 +436,7 @@ FontId Renderer::createFont(Font font) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     setSampling(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    impl_->memory.textureBytes += atlas.bytes;
     const TextureId atlasId = impl_->textures.add(std::move(atlas));
     return impl_->fonts.add({std::move(font), atlasId});
 }
@@ -624,6 +670,7 @@ FrameStats Renderer::endFrame() {
     const FrameSetup& setup = r.setup;
     const glm::ivec2 size = r.display->drawableSize();
     if (size.x <= 0 || size.y <= 0) return stats;  // minimised: nothing to draw into
+    r.pacer->beginGpuWork();
 
     const glm::mat4 view = viewMatrix(setup.camera);
     const glm::mat4 projection = projectionMatrix(setup.camera, float(size.x) / float(size.y));
@@ -650,8 +697,14 @@ FrameStats Renderer::endFrame() {
         shadowMatrix = bias * lightViewProj;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
+    // The 3D scene: into the smaller target at a render scale below 1, else onto the screen.
+    const glm::ivec2 sceneSize =
+        glm::max(glm::ivec2(glm::round(glm::vec2(size) * r.options.renderScale)), glm::ivec2(1));
+    const bool scaled = sceneSize != size && r.scaledTarget.bind(sceneSize);
+    if (!scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+    }
     glDepthMask(GL_TRUE);
     glClearColor(setup.clearColour.r, setup.clearColour.g, setup.clearColour.b,
                  setup.clearColour.a);
@@ -714,9 +767,11 @@ FrameStats Renderer::endFrame() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    if (scaled) r.scaledTarget.showOnScreen(size);
 
     stats.drawCalls += r.overlay->draw(
         size, [&r](TextureId id) { return r.textureName(id); }, r.white.id());
+    r.pacer->endGpuWork();
     r.overlay->clear();
     r.draws.clear();
     r.statics.clear();
@@ -737,6 +792,33 @@ RgbImage Renderer::readScreen() const {
 
 void Renderer::finish() {
     glFinish();
+}
+
+void Renderer::framePresented() {
+    impl_->pacer->framePresented();
+}
+
+std::optional<double> Renderer::lastGpuMilliseconds() const {
+    return impl_->pacer->lastGpuMilliseconds();
+}
+
+int Renderer::framesQueued() const {
+    return impl_->pacer->framesQueued();
+}
+
+GpuMemory Renderer::memory() const {
+    GpuMemory m = impl_->memory;
+    m.textureBytes += impl_->scaledTarget.bytes();
+    return m;
+}
+
+void Renderer::setRenderScale(float scale) {
+    impl_->options.renderScale =
+        std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+}
+
+float Renderer::renderScale() const {
+    return impl_->options.renderScale;
 }
 
 }  // namespace cr::render

@@ -13,9 +13,11 @@
 //   FrameStats stats = renderer.endFrame();
 //   RgbImage shot = renderer.readScreen();   // optional, before present
 //   display.present();
+//   renderer.framePresented();           // keeps at most framesInFlight frames queued
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,7 +43,14 @@ struct RendererOptions {
     // Static batches keep one buffer per material per square cell of this many metres on the
     // ground, so the parts of a course out of view are skipped.
     float batchCellSize = 32.0f;
+    // Frames the GPU may be behind the CPU: more buys nothing but memory and input lag.
+    int framesInFlight = 2;
+    // The 3D scene's share of the screen's width and height (kMinRenderScale..1); the 2D
+    // overlay is always drawn at full size. See setRenderScale.
+    float renderScale = 1.0f;
 };
+
+inline constexpr float kMinRenderScale = 0.5f;
 
 struct TextureOptions {
     bool repeat = true;   // wrap (for tiled grass) or clamp to the edge (for UI images)
@@ -89,6 +98,12 @@ struct FrameStats {
     int culled = 0;  // objects and batch groups outside the view
 };
 
+// GPU memory the renderer's own resources hold, as uploaded (mip levels included).
+struct GpuMemory {
+    std::int64_t textureBytes = 0;  // textures, font atlases, the shadow map
+    std::int64_t bufferBytes = 0;   // vertex and index buffers of meshes and static batches
+};
+
 class Renderer {
   public:
     // Builds shaders and default textures in the display's GL context. On failure returns
@@ -96,6 +111,8 @@ class Renderer {
     static std::unique_ptr<Renderer> create(Display& display, const RendererOptions& options,
                                             std::string* error);
     ~Renderer();
+    // The context's version string as the driver reports it ("OpenGL ES 3.0 Mesa ...").
+    static std::string contextVersion();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -138,6 +155,19 @@ class Renderer {
     RgbImage readScreen() const;
     // Waits until the GPU has finished (benchmarks, screenshots).
     void finish();
+    // Call right after the display presented: marks the frame, and waits while more than
+    // RendererOptions::framesInFlight frames are still unfinished on the GPU.
+    void framePresented();
+    // GPU time of the newest frame whose timer came back; nullopt without timer queries.
+    std::optional<double> lastGpuMilliseconds() const;
+    // Presented frames the GPU may not have finished yet (at most framesInFlight).
+    int framesQueued() const;
+    GpuMemory memory() const;
+
+    // Below 1 the 3D scene is drawn into a smaller target and stretched over the screen: fewer
+    // pixels to shade, a softer picture. Clamped to kMinRenderScale..1; takes effect next frame.
+    void setRenderScale(float scale);
+    float renderScale() const;
 
     // Where problems that do not stop the frame are reported (unknown handles and the like).
     std::function<void(const std::string&)> warn;

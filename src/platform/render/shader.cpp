@@ -2,10 +2,24 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace cr::render {
 namespace {
+
+std::vector<BuiltShader>& shaderRecord() {
+    static std::vector<BuiltShader> record;
+    return record;
+}
+
+void remember(const char* program, bool vertex, const char* source) {
+    auto& record = shaderRecord();
+    const bool known = std::any_of(record.begin(), record.end(), [&](const BuiltShader& s) {
+        return s.vertex == vertex && s.program == program && s.source == source;
+    });
+    if (!known) record.push_back({program, vertex, source});
+}
 
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
@@ -40,6 +54,8 @@ GLuint compile(GLenum stage, const char* source, std::string& log) {
 
 std::optional<ShaderProgram> ShaderProgram::build(const char* name, const char* vertexSource,
                                                   const char* fragmentSource, std::string* error) {
+    remember(name, true, vertexSource);
+    remember(name, false, fragmentSource);
     std::string log;
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
     if (!vs) {
@@ -79,6 +95,10 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
 
 ShaderProgram::~ShaderProgram() {
     if (id_) glDeleteProgram(id_);
+}
+
+const std::vector<BuiltShader>& builtShaders() {
+    return shaderRecord();
 }
 
 int ShaderProgram::uniform(const char* name) const {

@@ -2,6 +2,7 @@
 // Compiling and linking GLSL ES 3.00 programs. Needs a current GL context.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cr::render {
 
@@ -25,5 +26,15 @@ class ShaderProgram {
     explicit ShaderProgram(unsigned id) : id_(id) {}
     unsigned id_ = 0;
 };
+
+// Every distinct shader stage this process has handed to the driver, in the order first built:
+// what a check of the sources against a strict OpenGL ES 3.0 compiler reads (the desktop driver
+// accepts more than a phone's does).
+struct BuiltShader {
+    std::string program;  // the name given to ShaderProgram::build
+    bool vertex = true;   // false: the fragment stage
+    std::string source;
+};
+const std::vector<BuiltShader>& builtShaders();
 
 }  // namespace cr::render

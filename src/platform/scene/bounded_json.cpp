@@ -1,8 +1,9 @@
 #include "platform/scene/bounded_json.h"
 
-#include <fstream>
 #include <set>
 #include <vector>
+
+#include "platform/storage/durable_file.h"
 
 namespace cr {
 
@@ -202,33 +203,21 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
 
 bool readBoundedFile(const std::filesystem::path& path, const std::string& what,
                      std::size_t maxBytes, std::string& text, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = "cannot read " + what + ": " + path.string() + " does not exist";
-        return false;
+    std::string reason;
+    switch (storage::readSmallFile(path, maxBytes, text, reason)) {
+        case storage::ReadResult::Ok:
+            return true;
+        case storage::ReadResult::Missing:
+            error = "cannot read " + what + ": " + path.string() + " does not exist";
+            return false;
+        case storage::ReadResult::TooLarge:
+            error = "the file is beyond the limit of " + std::to_string(maxBytes) + " bytes";
+            return false;
+        case storage::ReadResult::Failed:
+            error = "cannot read " + what + ": " + reason;
+            return false;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = "cannot read " + what + ": " + path.string() + " is not a regular file";
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read " + what + ": " + ec.message();
-        return false;
-    }
-    if (size > maxBytes) {
-        error = "the file is " + std::to_string(size) + " bytes, beyond the limit of " +
-                std::to_string(maxBytes);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text.assign(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = "cannot read " + what + ": reading " + path.string() + " failed";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace cr

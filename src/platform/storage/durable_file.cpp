@@ -54,8 +54,16 @@ bool createFolderDurably(const fs::path& folder, std::string& error) {
 }
 
 bool writeAndSync(const fs::path& path, std::string_view data, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never waits on a FIFO put in the file's place; only a regular file is written.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) return fail(error, "cannot create", path, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "cannot write " + path.string() + ": not a regular file";
+        return false;
+    }
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -99,7 +107,9 @@ bool syncFolder(const fs::path& folder, std::string& error) {
 ReadResult readSmallFile(const fs::path& path, std::size_t limit, std::string& out,
                          std::string& error) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO with no writer (or a device) must not wait; only a regular
+    // file is read, and for one the flag changes nothing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
         fail(error, "cannot open", path, errno);
@@ -107,8 +117,12 @@ ReadResult readSmallFile(const fs::path& path, std::size_t limit, std::string& o
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const char* what = S_ISDIR(info.st_mode)                            ? " (a folder)"
+                           : S_ISFIFO(info.st_mode)                         ? " (a FIFO)"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? " (a device)"
+                                                                            : "";
         ::close(fd);
-        error = "cannot read " + path.string() + ": not a regular file";
+        error = "cannot read " + path.string() + ": not a regular file" + what;
         return ReadResult::Failed;
     }
     if (static_cast<std::size_t>(info.st_size) > limit) {
@@ -134,6 +148,24 @@ ReadResult readSmallFile(const fs::path& path, std::size_t limit, std::string& o
     }
     ::close(fd);
     return ReadResult::Ok;
+}
+
+bool readRegularFile(const fs::path& path, std::size_t limit, std::string& out,
+                     std::string& error) {
+    switch (readSmallFile(path, limit, out, error)) {
+        case ReadResult::Ok:
+            return true;
+        case ReadResult::Missing:
+            error = "cannot read " + path.string() + ": no such file";
+            return false;
+        case ReadResult::TooLarge:
+            error =
+                path.string() + " is larger than the limit of " + std::to_string(limit) + " bytes";
+            return false;
+        case ReadResult::Failed:
+            return false;
+    }
+    return false;
 }
 
 bool keepAside(const fs::path& file, fs::path& keptAs, std::string& error) {

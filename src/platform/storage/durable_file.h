@@ -26,9 +26,15 @@ bool syncFolder(const std::filesystem::path& folder, std::string& error);
 
 enum class ReadResult { Ok, Missing, TooLarge, Failed };
 
-// Reads a whole regular file of at most `limit` bytes. Missing means no such file.
+// Reads a whole regular file of at most `limit` bytes. Missing means no such file. The open
+// never blocks: a FIFO, a device or a folder is Failed ("not a regular file"), never waited on.
 ReadResult readSmallFile(const std::filesystem::path& path, std::size_t limit, std::string& out,
                          std::string& error);
+
+// readSmallFile for callers that only need yes or no: every failure, a missing file and one
+// over `limit` included, gets a one-line message naming the path.
+bool readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& out,
+                     std::string& error);
 
 // Moves `file` to the first free name `<file>.damaged-<n>` (n = 1, 2, ...) so it is kept, never
 // overwritten, and flushes the folder. Fills `keptAs` with the new name.

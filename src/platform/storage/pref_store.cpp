@@ -71,10 +71,15 @@ void PrefStore::load() {
 
     // A temporary file left here comes from a save that a crash cut short; that save never
     // reported success, so the file is not part of the stored state.
-    if (fs::remove(tempPath(), ec)) {
-        log("prefs: removed " + tempPath().string() + " left by an interrupted save");
-    } else if (ec) {
-        log("prefs: cannot remove " + tempPath().string() + " (" + ec.message() + ")");
+    // Only a file that is there is removed or reported: on a read-only folder, removing a name
+    // that does not exist fails too, and that is no news.
+    if (fs::symlink_status(tempPath(), ec).type() != fs::file_type::not_found) {
+        if (fs::remove(tempPath(), ec)) {
+            log("prefs: removed " + tempPath().string() + " left by an interrupted save");
+        } else if (ec) {
+            log("prefs: cannot remove " + tempPath().string() + " left by an interrupted save (" +
+                ec.message() + ")");
+        }
     }
 
     FileRead current = read(currentPath());

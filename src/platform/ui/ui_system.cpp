@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/message_text.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/label.h"
 #include "platform/ui/on_screen_stick.h"
+#include "platform/ui/pad_focus.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/push_button.h"
@@ -32,6 +34,11 @@ struct UiSystem::Node {
 namespace {
 
 constexpr const char* kJumpButton = "Jump";
+constexpr const char* kPadStick = "CharacterMove";
+// A worn pad's stick rests a little off centre; below this fraction of its travel it reads 0.
+constexpr float kPadDeadZone = 0.2f;
+constexpr glm::vec4 kFocusColour{1.0f, 0.82f, 0.2f, 1.0f};
+constexpr float kFocusFrame = 4.0f;  // reference pixels
 
 template <class T>
 T* liveComponent(const Entity& e) {
@@ -40,7 +47,7 @@ T* liveComponent(const Entity& e) {
 }
 
 std::string quoted(const std::string& s) {
-    return "\"" + s + "\"";
+    return quotedForMessage(s);
 }
 
 }  // namespace
@@ -57,6 +64,29 @@ glm::vec2 UiSystem::screenSize() const {
 }
 
 // ---- Layout ----
+
+std::optional<UiRect> UiSystem::keptClear() const {
+    if (!keepClear_) return std::nullopt;
+    const std::optional<UiRect> strip = keepClear_(screenSize());
+    if (!strip || !(strip->size().x > 0.0f && strip->size().y > 0.0f)) return std::nullopt;
+    return strip;
+}
+
+UiRect UiSystem::layoutArea() const {
+    const glm::vec2 screen = screenSize();
+    UiRect area{safeArea_.min(screen), safeArea_.max(screen)};
+    const std::optional<UiRect> strip = keptClear();
+    if (!strip) return area;
+    constexpr float kSlack = 0.5f;  // a pixel's rounding between the banner's layout and ours
+    const bool fullWidth =
+        strip->min.x <= area.min.x + kSlack && strip->max.x >= area.max.x - kSlack;
+    if (!fullWidth) return area;
+    if (strip->min.y <= area.min.y + kSlack)
+        area.min.y = std::min(strip->max.y, area.max.y);
+    else if (strip->max.y >= area.max.y - kSlack)
+        area.max.y = std::max(strip->min.y, area.min.y);
+    return area;
+}
 
 std::vector<UiSystem::Node> UiSystem::layout() const {
     std::vector<Node> nodes;
@@ -79,8 +109,8 @@ std::vector<UiSystem::Node> UiSystem::layout() const {
         roots = std::move(ordered);
     }
 
-    const glm::vec2 screen = screenSize();
-    const UiRect whole{{0.0f, 0.0f}, screen};
+    const UiRect whole = layoutArea();
+    const glm::vec2 screen = whole.size();
     struct Visitor {
         std::vector<Node>& nodes;
         glm::vec2 screen;
@@ -150,12 +180,61 @@ Entity* UiSystem::hitTest(glm::vec2 point) const {
     return hit < 0 ? nullptr : nodes[static_cast<std::size_t>(hit)].entity;
 }
 
+std::vector<UiSystem::Control> UiSystem::reachableControls() const {
+    std::vector<Control> controls;
+    const std::vector<Node> nodes = layout();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        if (!n.button && !n.stick) continue;
+        if (n.button && !n.button->interactable()) continue;
+        const int handler = handlerIndex(nodes, hitIndex(nodes, n.rect.centre()));
+        if (handler == static_cast<int>(i)) controls.push_back({n.entity, n.rect});
+    }
+    return controls;
+}
+
+std::vector<std::string> UiSystem::layoutProblems() const {
+    const auto overlap = [](const UiRect& a, const UiRect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    };
+    const auto describe = [](const UiRect& r) {
+        const auto n = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+        return "(" + n(r.min.x) + "," + n(r.min.y) + ")-(" + n(r.max.x) + "," + n(r.max.y) + ")";
+    };
+    constexpr float kSlack = 0.5f;  // rounding, not a real overlap
+    const glm::vec2 screen = screenSize();
+    const UiRect safe{safeArea_.min(screen) - kSlack, safeArea_.max(screen) + kSlack};
+    const std::optional<UiRect> strip = keptClear();
+    std::vector<std::string> problems;
+    const std::vector<Control> controls = reachableControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Control& c = controls[i];
+        const std::string name = quoted(c.entity->path()) + " " + describe(c.rect);
+        if (c.rect.min.x < safe.min.x || c.rect.min.y < safe.min.y || c.rect.max.x > safe.max.x ||
+            c.rect.max.y > safe.max.y)
+            problems.push_back(name + " leaves the safe area " + describe(safe));
+        if (strip && overlap(c.rect, {strip->min + kSlack, strip->max - kSlack}))
+            problems.push_back(name + " is under the strip kept clear " + describe(*strip));
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const UiRect shrunk{controls[j].rect.min + kSlack, controls[j].rect.max - kSlack};
+            if (overlap(c.rect, shrunk))
+                problems.push_back(name + " overlaps " + quoted(controls[j].entity->path()) + " " +
+                                   describe(controls[j].rect));
+        }
+    }
+    return problems;
+}
+
 // ---- Drawing ----
 
 glm::vec2 UiSystem::shownKnob(const OnScreenStick& stick) const {
     if (stick.keyboard && keyboard_.active()) {
         const StickAxes k = keyboard_.axes();
         return {k.horizontal, k.vertical};
+    }
+    if (stick.registeredName() == kPadStick) {
+        const StickAxes pad = padStick();
+        if (pad.horizontal != 0.0f || pad.vertical != 0.0f) return {pad.horizontal, pad.vertical};
     }
     return stick.knob();
 }
@@ -214,6 +293,21 @@ UiDrawList UiSystem::drawList() const {
             c.align = std::clamp(n.label->align, 0, 2);
             list.push_back(std::move(c));
         }
+        // The d-pad focus: a frame around the button, drawn over it.
+        if (n.button && n.button == focus_.get() && n.button->interactable()) {
+            const float w = kFocusFrame * n.scale;
+            const UiRect r{n.rect.min - w, n.rect.max + w};
+            for (const UiRect& edge :
+                 {UiRect{r.min, {r.max.x, r.min.y + w}}, UiRect{{r.min.x, r.max.y - w}, r.max},
+                  UiRect{{r.min.x, r.min.y + w}, {r.min.x + w, r.max.y - w}},
+                  UiRect{{r.max.x - w, r.min.y + w}, {r.max.x, r.max.y - w}}}) {
+                UiDrawCommand c;
+                c.object = object;
+                c.rect = edge;
+                c.colour = kFocusColour;
+                list.push_back(std::move(c));
+            }
+        }
     }
     return list;
 }
@@ -236,6 +330,12 @@ void UiSystem::handleEvent(const render::InputEvent& event) {
         }
     } else if (const auto* move = std::get_if<render::MouseMoveEvent>(&event)) {
         pointerMove(kMousePointer, move->position);
+    } else if (const auto* pad = std::get_if<render::GamepadButtonEvent>(&event)) {
+        padButton(*pad);
+    } else if (const auto* padMove = std::get_if<render::GamepadStickEvent>(&event)) {
+        padSticks_[padMove->pad] = padMove->position;
+    } else if (const auto* plug = std::get_if<render::GamepadConnectionEvent>(&event)) {
+        padConnection(*plug);
     } else if (const auto* finger = std::get_if<render::FingerEvent>(&event)) {
         switch (finger->phase) {
             case render::FingerPhase::Down:
@@ -257,6 +357,7 @@ void UiSystem::releasePress(const Press& press) {
 }
 
 void UiSystem::pointerDown(std::int64_t pointer, glm::vec2 position) {
+    if (pointer != kScriptPointer) focus_ = {};  // the player went back to the pointer
     // A pointer that went down again without coming up (a lost event) starts over.
     for (auto it = presses_.begin(); it != presses_.end();) {
         if (it->pointer == pointer) {
@@ -275,14 +376,30 @@ void UiSystem::pointerDown(std::int64_t pointer, glm::vec2 position) {
         ++n.button->pressCount_;
         presses_.push_back({pointer, n.button, {}});
     } else {
-        presses_.push_back({pointer, {}, n.stick});
+        // One thumb steers: a second finger on a stick already held does nothing.
+        const Ref<OnScreenStick> stick(n.stick);
+        if (std::any_of(presses_.begin(), presses_.end(),
+                        [&](const Press& p) { return p.stick == stick; }))
+            return;
+        presses_.push_back({pointer, {}, stick});
         pointerMove(pointer, position);
     }
 }
 
 void UiSystem::pointerMove(std::int64_t pointer, glm::vec2 position) {
     for (auto it = presses_.begin(); it != presses_.end(); ++it) {
-        if (it->pointer != pointer || it->stick.empty()) continue;
+        if (it->pointer != pointer) continue;
+        if (PushButton* button = it->button.get()) {
+            // Sliding off a button cancels its press, as a finger that changes its mind does.
+            const std::vector<Node> nodes = layout();
+            const int handler = handlerIndex(nodes, hitIndex(nodes, position));
+            if (handler < 0 || nodes[static_cast<std::size_t>(handler)].button != button) {
+                releasePress(*it);
+                presses_.erase(it);
+            }
+            return;
+        }
+        if (it->stick.empty()) continue;
         OnScreenStick& stick = *it->stick;
         const std::optional<UiRect> rect = stick.isLive() ? rectOf(stick.entity()) : std::nullopt;
         const float radius = rect ? std::min(rect->size().x, rect->size().y) * 0.5f : 0.0f;
@@ -408,20 +525,117 @@ void UiSystem::keyEvent(const render::KeyEvent& key) {
     if (key.repeat) return;
     if (keyboard_.key(key.key, key.down)) return;
     if (key.key == "space") {
-        if (key.down && !jumpHeld_) world_.controls().pressButton(kJumpButton);
-        if (!key.down && jumpHeld_) world_.controls().releaseButton(kJumpButton);
         jumpHeld_ = key.down;
+        updateJumpButton();
     } else if (key.key == "escape" && key.down) {
         clickEscapeButton();
     }
 }
 
-void UiSystem::clickEscapeButton() {
+bool UiSystem::clickEscapeButton() {
     for (const Node& n : layout()) {
         if (!n.button || !n.button->escapeKey) continue;
         std::string whyNot;
-        if (click(*n.button, whyNot)) return;
+        if (click(*n.button, whyNot)) return true;
     }
+    return false;
+}
+
+void UiSystem::updateJumpButton() {
+    const bool held = jumpHeld_ || !padsHoldingJump_.empty();
+    if (held == jumpPressed_) return;
+    if (held) {
+        world_.controls().pressButton(kJumpButton);
+    } else {
+        world_.controls().releaseButton(kJumpButton);
+    }
+    jumpPressed_ = held;
+}
+
+// ---- Gamepads ----
+
+void UiSystem::padButton(const render::GamepadButtonEvent& event) {
+    using render::PadButton;
+    switch (event.button) {
+        case PadButton::South:
+            if (event.down && clickFocused()) return;
+            if (event.down) {
+                padsHoldingJump_.insert(event.pad);
+            } else {
+                padsHoldingJump_.erase(event.pad);
+            }
+            updateJumpButton();
+            return;
+        case PadButton::Start:
+            if (event.down) clickEscapeButton();
+            return;
+        case PadButton::DpadUp:
+            if (event.down) moveFocus({0.0f, -1.0f});
+            return;
+        case PadButton::DpadDown:
+            if (event.down) moveFocus({0.0f, 1.0f});
+            return;
+        case PadButton::DpadLeft:
+            if (event.down) moveFocus({-1.0f, 0.0f});
+            return;
+        case PadButton::DpadRight:
+            if (event.down) moveFocus({1.0f, 0.0f});
+            return;
+        case PadButton::West:
+        case PadButton::North:
+            return;
+    }
+}
+
+void UiSystem::padConnection(const render::GamepadConnectionEvent& event) {
+    if (!event.connected) {
+        padSticks_.erase(event.pad);
+        padsHoldingJump_.erase(event.pad);
+        updateJumpButton();
+    }
+    Trace& trace = world_.trace();
+    if (trace.enabled())
+        trace.write("gamepad",
+                    {{"pad", event.pad}, {"connected", event.connected}, {"name", event.name}});
+}
+
+StickAxes UiSystem::padStick() const {
+    StickAxes strongest;
+    float strongestLength = 0.0f;
+    for (const auto& [pad, raw] : padSticks_) {
+        const StickAxes axes = stickAxes(raw, kPadDeadZone);
+        const float length = std::hypot(axes.horizontal, axes.vertical);
+        if (length > strongestLength) {
+            strongest = axes;
+            strongestLength = length;
+        }
+    }
+    return strongest;
+}
+
+void UiSystem::moveFocus(glm::vec2 direction) {
+    std::vector<UiRect> rects;
+    std::vector<PushButton*> buttons;
+    int current = -1;
+    for (const Node& n : layout()) {
+        if (!n.button || !n.button->interactable()) continue;
+        if (n.button == focus_.get()) current = static_cast<int>(buttons.size());
+        rects.push_back(n.rect);
+        buttons.push_back(n.button);
+    }
+    const int next = nextFocus(rects, current, direction);
+    if (next < 0 || next == current) return;
+    PushButton* button = buttons[static_cast<std::size_t>(next)];
+    focus_ = Ref<PushButton>(button);
+    Trace& trace = world_.trace();
+    if (trace.enabled()) trace.write("focus", {{"object", button->entity().path()}});
+}
+
+bool UiSystem::clickFocused() {
+    PushButton* button = focus_.get();
+    if (!button) return false;
+    std::string whyNot;  // a focused button that was hidden or covered meanwhile takes no click
+    return click(*button, whyNot);
 }
 
 // ---- Frame ----
@@ -433,8 +647,13 @@ void UiSystem::feedSticks() {
         auto* stick = dynamic_cast<OnScreenStick*>(ref.get());
         if (!stick || !stick->isLive()) continue;
         stick->advance(dt);
-        const StickAxes value =
-            stick->keyboard && keyboard_.active() ? keyboard_.axes() : stick->axes();
+        StickAxes value = stick->axes();
+        if (stick->keyboard && keyboard_.active()) {
+            value = keyboard_.axes();
+        } else if (stick->registeredName() == kPadStick) {
+            const StickAxes pad = padStick();
+            if (pad.horizontal != 0.0f || pad.vertical != 0.0f) value = pad;
+        }
         world_.controls().setStick(stick->registeredName(), value);
     }
 }
@@ -449,6 +668,7 @@ void UiSystem::phaseEnded(World&, FramePhase phase) {
 
 void UiSystem::sceneLoaded(World& world) {
     presses_.clear();
+    focus_ = {};
     Trace& trace = world.trace();
     if (!trace.enabled()) return;
     // What every text and button on the screen starts as, shown or not yet.

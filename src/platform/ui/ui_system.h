@@ -13,17 +13,33 @@
 // Keyboard: W/A/S/D and the arrows drive the on-screen sticks (see on_screen_stick.h); Space holds
 // the input button "Jump"; Escape clicks the button marked `escapeKey` (the pause button).
 //
+// Touch as on a phone: a finger that slides off a button cancels its press (lifting it later
+// clicks nothing), and a second finger that lands on a stick already held is ignored.
+//
+// Gamepads (see render/gamepads.h): the left stick drives the "CharacterMove" stick, with a dead
+// zone, while no stick key is held; the south button holds "Jump"; Start clicks the `escapeKey`
+// button (pause); the east button and Back arrive as Escape. The d-pad moves a visible focus
+// between the interactable buttons on the screen and the south button then clicks the focused
+// button instead of jumping. A pointer press or a scene load clears the focus.
+//
 // With a RenderSystem the screen is its drawable; without one (--no-render) layout runs against a
-// virtual 1280 x 720 screen and nothing is drawn.
+// virtual 1280 x 720 screen and nothing is drawn. Canvases (and everything laid out against the
+// whole screen) get the layout area: the screen less the safe-area insets, less a strip that
+// must stay clear along the area's top or bottom edge (the ad banner's). Reference pixels scale
+// to that area.
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "platform/core/ref.h"
+#include "platform/core/safe_area.h"
 #include "platform/core/world_system.h"
 #include "platform/render/input_events.h"
 #include "platform/ui/keyboard_stick.h"
@@ -53,11 +69,25 @@ class UiSystem : public WorldSystem {
     // The same for a given button.
     bool click(PushButton& button, std::string& whyNot);
 
+    // The button the d-pad focus is on (empty when none is focused).
+    const Ref<PushButton>& focusedButton() const { return focus_; }
+
     // ---- The screen ----
     // The drawable size with rendering; the virtual screen without.
     glm::vec2 screenSize() const;
     // The screen to lay out against when nothing is rendered (default 1280 x 720).
     void setVirtualScreen(glm::vec2 size) { virtualScreen_ = size; }
+    // What cut-outs take from each edge of the screen.
+    void setSafeArea(const SafeArea& safe) { safeArea_ = safe; }
+    const SafeArea& safeArea() const { return safeArea_; }
+    // A screen rectangle the controls must leave clear (the ad banner), asked for every layout;
+    // none when it returns nothing. A strip across the whole width at the top or bottom of the
+    // safe area is taken off the layout area; anything else only shows in layoutProblems.
+    using KeepClear = std::function<std::optional<UiRect>(glm::vec2 screen)>;
+    void setKeepClear(KeepClear keepClear) { keepClear_ = std::move(keepClear); }
+    std::optional<UiRect> keptClear() const;
+    // The rectangle canvases get: see the top of this file.
+    UiRect layoutArea() const;
 
     // ---- What is on the screen (also for tests and tools) ----
     // Everything that would be drawn now, in drawing order.
@@ -66,6 +96,20 @@ class UiSystem : public WorldSystem {
     std::optional<UiRect> rectOf(const Entity& entity) const;
     // The topmost object under `point` that catches the pointer, or nullptr.
     Entity* hitTest(glm::vec2 point) const;
+    // The buttons and sticks a finger can reach now (shown, and not covered at their centre).
+    struct Control {
+        Entity* entity = nullptr;  // valid for this frame only
+        UiRect rect;
+    };
+    std::vector<Control> reachableControls() const;
+    // What is wrong with the layout of the reachable controls, one line each: two that overlap,
+    // one that leaves the safe area or overlaps the strip kept clear. Empty when all is well.
+    std::vector<std::string> layoutProblems() const;
+
+    // ---- Keys the system sends ----
+    // Clicks the shown button marked `escapeKey` (the pause button), as the Escape key does.
+    // False when none took the click (no such button is shown now).
+    bool clickEscapeButton();
 
     // ---- Widgets join while they are enabled and shown ----
     void join(Component& widget);
@@ -94,8 +138,15 @@ class UiSystem : public WorldSystem {
     // True when the release clicked a button.
     bool pointerUp(std::int64_t pointer, glm::vec2 position);
     void keyEvent(const render::KeyEvent& key);
+    void padButton(const render::GamepadButtonEvent& event);
+    void padConnection(const render::GamepadConnectionEvent& event);
+    void moveFocus(glm::vec2 direction);
+    bool clickFocused();
+    // The jump button is held while the Space key or any pad's south button holds it.
+    void updateJumpButton();
+    // The strongest pad stick after its dead zone; zero when none is pushed.
+    StickAxes padStick() const;
     void releasePress(const Press& press);
-    void clickEscapeButton();
     void feedSticks();
     Entity* findButtonObject(const std::string& name) const;
     glm::vec2 shownKnob(const OnScreenStick& stick) const;
@@ -103,10 +154,16 @@ class UiSystem : public WorldSystem {
     World& world_;
     RenderSystem* renderSystem_;
     glm::vec2 virtualScreen_ = kReferenceScreen;
+    SafeArea safeArea_;
+    KeepClear keepClear_;
     std::vector<Ref<Component>> widgets_;
     std::vector<Press> presses_;
     KeyboardStick keyboard_;
     bool jumpHeld_ = false;
+    bool jumpPressed_ = false;            // what the controls were last told
+    std::map<int, glm::vec2> padSticks_;  // raw left sticks by pad
+    std::set<int> padsHoldingJump_;
+    Ref<PushButton> focus_;
 };
 
 // Adds the UiSystem to `world`; `renderSystem` is null when nothing is rendered.

@@ -1,0 +1,151 @@
+// Every scene of the shipped game laid out on the screens phones have, with and without a cut-out
+// inset: no reachable control overlaps another, sits under the ad banner or leaves the safe area.
+#include <gtest/gtest.h>
+
+#include "game_world.h"
+#include "platform/app/banner_space.h"
+#include "platform/ui/screen_rect.h"
+
+namespace game {
+namespace {
+
+struct Screen {
+    glm::vec2 size;
+    cr::SafeArea safe;
+};
+
+std::string describe(const Screen& s) {
+    const auto n = [](float v) { return std::to_string(static_cast<int>(v)); };
+    return n(s.size.x) + "x" + n(s.size.y) + " safe " + n(s.safe.left) + "," + n(s.safe.top) + "," +
+           n(s.safe.right) + "," + n(s.safe.bottom);
+}
+
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << describe(s);
+}
+
+std::vector<Screen> screens() {
+    const glm::vec2 sizes[] = {{800, 480}, {1280, 720}, {1024, 768}, {2400, 1080}, {1080, 2400}};
+    std::vector<Screen> out;
+    for (glm::vec2 size : sizes) {
+        out.push_back({size, {}});
+        // A notch on the left in landscape, at the top in portrait, and a gesture bar below.
+        const bool portrait = size.y > size.x;
+        out.push_back({size, portrait ? cr::SafeArea{0, 110, 0, 60} : cr::SafeArea{90, 0, 40, 30}});
+    }
+    return out;
+}
+
+class ScreenLayout : public ::testing::TestWithParam<Screen> {
+  protected:
+    void SetUp() override {
+        test::GameOptions options;
+        options.scene = "MainMenu";
+        options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
+        game = std::make_unique<test::GameWorld>(options, "layout");
+        game->ui->setVirtualScreen(GetParam().size);
+        game->ui->setSafeArea(GetParam().safe);
+        game->ads->setSafeArea(GetParam().safe);
+        cr::keepBannerClear(*game->ui, *game->ads);
+        game->frames(2);
+    }
+
+    // The layout of what is on the screen now, checked; `where` names the moment.
+    void expectClean(const std::string& where) {
+        const auto controls = game->ui->reachableControls();
+        EXPECT_FALSE(controls.empty()) << where << ": no control can be reached";
+        std::string problems;
+        for (const auto& p : game->ui->layoutProblems())
+            problems += "  " + p + "\n";
+        EXPECT_TRUE(problems.empty()) << describe(GetParam()) << ", " << where << ":\n" << problems;
+    }
+    void click(const std::string& name) {
+        std::string why;
+        ASSERT_TRUE(game->ui->click(name, why)) << describe(GetParam()) << ": " << why;
+    }
+    void untilScene(const std::string& name) {
+        ASSERT_TRUE(game->until([&] { return game->world.activeSceneName() == name; }, 600))
+            << "never reached " << name;
+        game->frames(5);
+    }
+
+    std::unique_ptr<test::GameWorld> game;
+};
+
+TEST_P(ScreenLayout, EverySceneKeepsItsControlsApartInsideTheSafeAreaAndOffTheBanner) {
+    // The ad service asked for its banner in the main menu: its space stays clear from then on.
+    ASSERT_TRUE(game->ui->keptClear().has_value());
+    expectClean("main menu");
+    click("PlayButton");
+    untilScene("AnimalSelection");
+    expectClean("animal selection");
+    click("GoButton");
+    untilScene("LevelSelection");
+    expectClean("level selection");
+    click("Level1");
+    untilScene("Play");
+    expectClean("objective briefing");
+    click("OkButton");
+    game->frames(3);
+    expectClean("riding");
+    for (const char* control : {"JumpButton", "PauseButton", "Stick"}) {
+        const auto reachable = game->ui->reachableControls();
+        EXPECT_TRUE(std::any_of(reachable.begin(), reachable.end(),
+                                [&](const auto& c) { return c.entity->name() == control; }))
+            << describe(GetParam()) << ": " << control << " cannot be reached while riding";
+    }
+    click("PauseButton");
+    game->frames(3);
+    expectClean("pause panel");
+    click("ResumeButton");
+    game->frames(3);
+    // The result panels share one layout; show one as the level end would.
+    game->find("Canvas/FailPanel")->setActive(true);
+    game->frames(1);
+    expectClean("result panel");
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenLayout, ::testing::ValuesIn(screens()),
+                         [](const auto& screen) {
+                             std::string name = describe(screen.param);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// The check finds what it is there to find: the jump button moved under the banner, and onto the
+// pause button, is reported.
+TEST(ScreenLayoutCheck, ReportsAControlUnderTheBannerAndTwoThatOverlap) {
+    test::GameOptions options;
+    options.scene = "MainMenu";
+    options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
+    test::GameWorld game(options, "layout_check");
+    game.ui->setVirtualScreen({800, 480});
+    cr::keepBannerClear(*game.ui, *game.ads);
+    game.frames(2);
+    ASSERT_TRUE(game.ui->layoutProblems().empty());
+    cr::Entity* play = game.find("Canvas/PlayButton");
+    ASSERT_NE(play, nullptr);
+    auto* rect = play->component<cr::ScreenRect>();
+    rect->anchorMin = rect->anchorMax = {0.5f, 1.0f};
+    rect->offset = {0.0f, 60.0f};  // below the bottom edge: into the banner and off the screen
+    const auto problems = game.ui->layoutProblems();
+    const auto mentions = [&](const std::string& piece) {
+        return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+            return p.find(piece) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(mentions("under the strip kept clear"));
+    EXPECT_TRUE(mentions("leaves the safe area"));
+    // "More apps" moved onto "Rate us".
+    auto* moreApps = game.find("Canvas/MoreAppsButton")->component<cr::ScreenRect>();
+    moreApps->offset.x -= 200.0f;
+    bool overlap = false;
+    for (const auto& p : game.ui->layoutProblems())
+        overlap = overlap || (p.find("overlaps") != std::string::npos &&
+                              p.find("MoreAppsButton") != std::string::npos);
+    EXPECT_TRUE(overlap);
+}
+
+}  // namespace
+}  // namespace game

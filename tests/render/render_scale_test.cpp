@@ -1,0 +1,89 @@
+// The render scale: the 3D scene drawn smaller and stretched, the overlay at full size; and the
+// governor that lowers the scale while frames run long.
+#include <gtest/gtest.h>
+
+#include "platform/render/mesh.h"
+#include "platform/render/render_scale_governor.h"
+#include "render_fixture.h"
+
+namespace cr::render::testing {
+namespace {
+
+class RenderScale : public RenderFixture {
+  protected:
+    // A red box filling the right half of the view, and a one-pixel white overlay line.
+    RgbImage drawHalfRedWithLine(float scale, std::int64_t* targetBytes) {
+        Renderer& r = *renderer_;
+        r.setRenderScale(scale);
+        const MeshId box = r.createMesh(makeBox({4.0f, 8.0f, 0.1f}));
+        const MaterialId red = r.createMaterial(Material{{1, 0, 0, 1}, {}, false});
+        glm::mat4 right(1.0f);
+        right[3] = glm::vec4(2.0f, 0.0f, 0.0f, 1.0f);  // the camera looks along +z: +x is right
+        const std::int64_t before = r.memory().textureBytes;
+        r.beginFrame(plainSetup());
+        r.submit({box, red, right, glm::vec4(1.0f)});
+        r.drawRect({.position = {30, 0}, .size = {1, 120}, .colour = {1, 1, 1, 1}});
+        r.endFrame();
+        if (targetBytes) *targetBytes = r.memory().textureBytes - before;
+        return r.readScreen();
+    }
+};
+
+TEST_F(RenderScale, TheSceneIsStretchedOverTheScreenAndTheOverlayStaysSharp) {
+    for (const float scale : {1.0f, 0.5f}) {
+        std::int64_t targetBytes = -1;
+        const RgbImage image = drawHalfRedWithLine(scale, &targetBytes);
+        ASSERT_EQ(image.width, kWidth) << scale;
+        EXPECT_EQ(pixel(image, 140, 60), glm::ivec3(255, 0, 0)) << scale;
+        EXPECT_EQ(pixel(image, 20, 60), glm::ivec3(0)) << scale;
+        // The overlay line is one screen pixel wide at any scale.
+        EXPECT_EQ(pixel(image, 30, 60), glm::ivec3(255)) << scale;
+        EXPECT_EQ(pixel(image, 31, 60), glm::ivec3(0)) << scale;
+        EXPECT_EQ(pixel(image, 29, 60), glm::ivec3(0)) << scale;
+        // At 0.5 the scene's target is 80x60 (colour and depth, four bytes each).
+        EXPECT_EQ(targetBytes, scale < 1.0f ? 80 * 60 * 8 : 0) << scale;
+    }
+    EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(RenderScale, OutOfRangeScalesAreClamped) {
+    renderer_->setRenderScale(0.1f);
+    EXPECT_FLOAT_EQ(renderer_->renderScale(), kMinRenderScale);
+    renderer_->setRenderScale(3.0f);
+    EXPECT_FLOAT_EQ(renderer_->renderScale(), 1.0f);
+    renderer_->setRenderScale(std::nanf(""));
+    EXPECT_FLOAT_EQ(renderer_->renderScale(), 1.0f);
+}
+
+struct GovernorCase {
+    const char* name;
+    float ceiling;
+    std::vector<std::pair<int, double>> frames;  // how many frames of how many seconds
+    float expected;
+};
+
+TEST(RenderScaleGovernor, FollowsTheMedianFrameTime) {
+    const double budget = 1.0 / 30.0;
+    const int w = RenderScaleGovernor::kWindowFrames;
+    const GovernorCase cases[] = {
+        {"short frames keep the ceiling", 1.0f, {{5 * w, 0.010}}, 1.0f},
+        {"a window of long frames lowers one step", 1.0f, {{w, 0.050}}, 0.9f},
+        {"an unfinished window decides nothing", 1.0f, {{w - 1, 0.050}}, 1.0f},
+        {"long frames go down to the floor", 1.0f, {{20 * w, 0.050}}, kMinRenderScale},
+        {"one stall in a window changes nothing", 1.0f, {{w - 1, 0.010}, {1, 2.0}}, 1.0f},
+        {"frames just under the budget hold", 1.0f, {{w, 0.050}, {5 * w, 0.025}}, 0.9f},
+        {"short frames again raise it back", 1.0f, {{3 * w, 0.050}, {2 * w, 0.010}}, 0.9f},
+        {"never above the ceiling", 0.7f, {{w, 0.050}, {10 * w, 0.010}}, 0.7f},
+    };
+    for (const GovernorCase& c : cases) {
+        RenderScaleGovernor governor(c.ceiling, budget);
+        for (const auto& [count, seconds] : c.frames) {
+            for (int i = 0; i < count; ++i)
+                governor.frameTook(seconds);
+        }
+        EXPECT_NEAR(governor.scale(), c.expected, 1e-5) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace cr::render::testing
