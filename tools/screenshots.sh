@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the game's screens headless at 1280x720 into docs/screenshots/: the main menu, both
 # horses, the level selection, a briefing, a ride on a course of each environment, a horse over
-# a fence and both result panels. Builds the debug preset first when the game is missing.
+# a fence, a knocked pole falling and both result panels. Builds the debug preset first when
+# the game is missing.
 #   bash tools/screenshots.sh [path/to/clearround]
 # ONLY="jump result_clear" renders only those.
 set -euo pipefail
@@ -66,12 +67,15 @@ shoot jump "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 7.73 tap Jump" "at 8.05 key k"
 shoot ride_mountains "${TO_LEVELS[@]}" "at 5.0 click Level5" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
+# Riding through the first fence: its poles fall.
+shoot knock "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 8.45 key k"
 # Riding past the first fence without jumping: faults end the round.
 shoot result_fail "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 93 key k"
 # A clear round of level 1: a jump on each take-off strip, a U-turn at the end of the first line.
 CLEAR=("${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" "at 7 stick CharacterMove 0 1"
     "at 7.73 tap Jump" "at 9.53 tap Jump" "at 11.33 tap Jump" "at 13.13 tap Jump" "at 14.93 tap Jump"
-    "at 16.3 stick CharacterMove 0.53 1" "at 19.1 stick CharacterMove 0 1"
-    "at 19.13 tap Jump" "at 20.93 tap Jump" "at 22.73 tap Jump" "at 24.53 tap Jump" "at 26.33 tap Jump")
+    "at 16.3 stick CharacterMove 0.7071 1" "at 18.42 stick CharacterMove 0 1"
+    "at 18.41 tap Jump" "at 20.21 tap Jump" "at 22.01 tap Jump" "at 23.81 tap Jump" "at 25.61 tap Jump")
 shoot result_clear "${CLEAR[@]}" "at 33.5 key k"

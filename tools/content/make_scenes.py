@@ -324,6 +324,11 @@ def wing_mesh():
     for k in range(4):                            # slats
         box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05)
     write_obj("meshes/wing.obj", pos, fac, note="a fence wing: upright at x 0, panel to -x")
+    pos, fac = [], []
+    for x in (-2.26, 2.26):  # the cups a pole rests in, on the inner faces of the two uprights
+        box(x, 0, 0, 0.16, 0.07, 0.22)
+        box(x - 0.04 if x < 0 else x + 0.04, 0.06, 0, 0.08, 0.09, 0.22)
+    write_obj("meshes/cups.obj", pos, fac, note="a pair of pole cups 4.52 apart")
 
 
 def meshes():
@@ -385,8 +390,8 @@ def fence_part(height):
         shape("WingR", "wing", [0.96, 0.96, 0.94, 1], (2.4, 0, 0), (1.0, wing, 1.8), rot=(0, 180, 0)),
         shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
         shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
-        shape("CupsTop", "box", cup, (0, h - 0.1, 0.0), (4.7, 0.06, 0.2), shadow=False),
-        shape("CupsLow", "box", cup, (0, h * 0.55 - 0.1, 0.0), (4.7, 0.06, 0.2), shadow=False),
+        shape("CupsTop", "cups", cup, (0, h - 0.1, 0.0), (1, 1, 1), shadow=False),
+        shape("CupsLow", "cups", cup, (0, h * 0.55 - 0.1, 0.0), (1, 1, 1), shadow=False),
         top, low,
         zone("Knock", "Fault", (0, 0, 0), (4.6, h + 0.1, 0.3), (0, (h + 0.1) / 2, 0)),
         zone("Clear", "Hurdle", (0, 0, 0), (4.6, 3.0, 0.6), (0, h + 3.1, 0)),
@@ -460,7 +465,7 @@ def mountain(name, pos, size, k=0):
     """A massif: a main peak and two shoulders, rock with snow caps, turned so no two look alike."""
     m = "mountain_a" if k % 2 == 0 else "mountain_b"
     o = "mountain_b" if k % 2 == 0 else "mountain_a"
-    rock_c = [[0.42, 0.41, 0.45, 1], [0.38, 0.37, 0.42, 1]][k % 2]
+    rock_c = [[0.46, 0.49, 0.57, 1], [0.41, 0.44, 0.52, 1]][k % 2]
     snow = [0.95, 0.96, 1.0, 1]
     parts = []
     for label_, mesh, dx, dz, s, hs in (("Main", m, 0, 0, 1.0, 1.0), ("West", o, -0.85, 0.25, 0.62, 0.7),
