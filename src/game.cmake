@@ -43,8 +43,19 @@ if(CR_HAVE_ALL_AREAS)
   )
   target_link_libraries(cr_app PUBLIC ${CR_APP_AREAS})
 
+  # The autopilot rides through the player's inputs; only the app's main and its tests use it.
+  cr_object_library(cr_autopilot
+    ${CMAKE_CURRENT_LIST_DIR}/autopilot/autopilot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/autopilot/course_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/autopilot/handling_estimate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/autopilot/plain_line.cpp
+  )
+  target_link_libraries(cr_autopilot PUBLIC cr_core cr_ui glm::glm)
+  # The game's own command line (a development start, the autopilot).
+  cr_object_library(cr_game_options ${CMAKE_CURRENT_LIST_DIR}/app/game_options.cpp)
+
   add_executable(clearround ${CMAKE_CURRENT_LIST_DIR}/app/main.cpp)
-  target_link_libraries(clearround PRIVATE cr_app cr_game ${CR_APP_AREAS})
+  target_link_libraries(clearround PRIVATE cr_app cr_game cr_autopilot cr_game_options ${CR_APP_AREAS})
   set_target_properties(clearround PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   # The game finds its content beside itself (content_location.h): in the build tree that is a
   # link to the repository's content, installed it is <prefix>/share/clearround.

@@ -3,6 +3,7 @@
 // parts each, cones, trees and fence posts merged into one static batch, plus two horses with
 // riders drawn as dynamic objects and a small overlay.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -158,18 +159,22 @@ inline void submitHorse(Renderer& r, const CourseScene& s, glm::vec3 at, float y
         part(s.pole, s.riderCoat, {x, 2.0f, 0.2f}, {0.1f, 0.7f, 0.1f}, 0.5f);
 }
 
+// Draws one horse and rider at `at`, turned by `yaw`, at `time`.
+using HorseDraw = std::function<void(Renderer&, glm::vec3 at, float yaw, float time)>;
+
 // One frame of the course with a camera following the horses. `batched` false submits every
-// course item as its own dynamic draw instead of the static batch.
+// course item as its own dynamic draw instead of the static batch. `horse` draws the horses
+// (the primitive ones when empty).
 inline void submitCourseFrame(Renderer& r, const CourseScene& s, float time, bool shadowMap,
-                              bool batched = true) {
+                              bool batched = true, const HorseDraw& horse = {}) {
     FrameSetup setup;
     setup.sky = *skyPreset("day_clear");
     matchLightingToSky(setup);
-    const glm::vec3 horse(std::cos(time * 0.2f) * 39, 0, std::sin(time * 0.2f) * 30);
-    setup.camera.world = lookAtWorld(horse + glm::vec3(-8, 5, -10), horse + glm::vec3(0, 1.5f, 0));
+    const glm::vec3 route(std::cos(time * 0.2f) * 39, 0, std::sin(time * 0.2f) * 30);
+    setup.camera.world = lookAtWorld(route + glm::vec3(-8, 5, -10), route + glm::vec3(0, 1.5f, 0));
     setup.camera.farClip = 600;
     setup.shadows.enabled = shadowMap;
-    setup.shadows.focus = horse;
+    setup.shadows.focus = route;
     setup.shadows.radius = 35;
     setup.timeSeconds = time;
     r.beginFrame(setup);
@@ -180,8 +185,11 @@ inline void submitCourseFrame(Renderer& r, const CourseScene& s, float time, boo
             r.submit({item.mesh, item.material, item.model, item.colour});
     }
     for (int h = 0; h < 2; ++h) {
-        const glm::vec3 at = horse + glm::vec3(float(h) * 4, 0, float(h) * -3);
-        submitHorse(r, s, at, time * 0.2f);
+        const glm::vec3 at = route + glm::vec3(float(h) * 4, 0, float(h) * -3);
+        if (horse)
+            horse(r, at, time * 0.2f, time);
+        else
+            submitHorse(r, s, at, time * 0.2f);
         r.submitBlobShadow({at, {0.6f, 1.4f}, time * 0.2f, 0.45f});
     }
     r.drawRect(

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "course_scene.h"
+#include "platform/anim/animation_json.h"
 #include "platform/render/display.h"
 #include "platform/render/renderer.h"
+#include "platform/render/skinned_mesh_file.h"
 
 namespace cr::render::bench {
 namespace {
@@ -52,6 +54,7 @@ Context* context(benchmark::State& state) {
 }
 
 double gEmptyFrameSeconds = 0.0;
+double gCourseFrameSeconds[2] = {0.0, 0.0};  // batched, by shadow map off (0) and on (1)
 
 template <class Draw>
 double runFrames(benchmark::State& state, Context& c, Draw&& draw) {
@@ -113,12 +116,76 @@ void BM_CourseFrame(benchmark::State& state) {
     state.counters["triangles"] = stats.triangles;
     state.counters["course_items"] = double(c->course.items.size());
     if (gEmptyFrameSeconds > 0.0) state.counters["ratio_vs_empty"] = seconds / gEmptyFrameSeconds;
+    if (batched) gCourseFrameSeconds[shadowMap ? 1 : 0] = seconds;
 }
 BENCHMARK(BM_CourseFrame)
     ->ArgNames({"shadow_map", "batched"})
     ->Args({1, 1})
     ->Args({0, 1})
     ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The two shipped skinned horses with riders, posed from the "Run" clip every frame (sampling,
+// the bone hierarchy and the palette on the CPU, skinning in the vertex shader) in place of the
+// primitive horses. Arg: shadow map on (1) or blob shadows only (0).
+void BM_CourseFrameSkinnedHorses(benchmark::State& state) {
+    Context* c = context(state);
+    if (!c) return;
+    const bool shadowMap = state.range(0) != 0;
+    const ClipSetResult clips = loadClipSetFile(CR_CONTENT_DIR "/anims/horse.json");
+    const AnimationClip* run = nullptr;
+    for (const AnimationClip& clip : clips.clips)
+        if (clip.name == "Run") run = &clip;
+    MeshId meshes[2];
+    const Skeleton* skeleton = nullptr;
+    for (int h = 0; h < 2; ++h) {
+        const SkinnedMeshResult& file =
+            skinnedMesh(CR_CONTENT_DIR, h == 0 ? "horse_chestnut" : "horse_grey");
+        if (!file.ok() || !run) {
+            state.SkipWithError(file.ok() ? "no Run clip" : file.error.c_str());
+            return;
+        }
+        meshes[h] = c->renderer->createSkinnedMesh(file.mesh);
+        skeleton = &file.mesh.skeleton;
+    }
+    std::vector<int> boneOfTrack;  // tracks are "Body/BONE"
+    for (const AnimationTrack& track : run->tracks)
+        boneOfTrack.push_back(skeleton->find(std::string_view(track.target).substr(5)));
+    const MaterialId white = c->renderer->createMaterial({});
+    std::vector<TrackPose> sampled;
+    std::vector<BoneTransform> pose = skeleton->restPose();
+    std::vector<glm::vec4> palette;
+    int drawn = 0;
+    const HorseDraw horse = [&](Renderer& r, glm::vec3 at, float yaw, float time) {
+        run->sample(time, sampled);
+        for (std::size_t i = 0; i < sampled.size(); ++i) {
+            if (boneOfTrack[i] < 0) continue;
+            BoneTransform& bone = pose[std::size_t(boneOfTrack[i])];
+            if (sampled[i].hasPosition) bone.position = sampled[i].position;
+            if (sampled[i].hasRotation) bone.rotation = sampled[i].rotation;
+        }
+        skeleton->palette(pose, palette);
+        const glm::mat4 model = glm::rotate(glm::translate(glm::mat4(1), at), yaw, {0, 1, 0});
+        r.submitSkinned({meshes[drawn++ % 2], white, model, glm::vec4(1)}, palette);
+    };
+    FrameStats stats;
+    const double seconds = runFrames(state, *c, [&](float time) {
+        submitCourseFrame(*c->renderer, c->course, time, shadowMap, true, horse);
+        stats = c->renderer->endFrame();
+    });
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["triangles"] = stats.triangles;
+    const double boxed = gCourseFrameSeconds[shadowMap ? 1 : 0];
+    if (boxed > 0.0) state.counters["ratio_vs_box_horses"] = seconds / boxed;
+    for (MeshId id : meshes)
+        c->renderer->destroyMesh(id);
+    c->renderer->destroyMaterial(white);
+}
+BENCHMARK(BM_CourseFrameSkinnedHorses)
+    ->ArgNames({"shadow_map"})
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

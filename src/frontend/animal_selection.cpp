@@ -17,6 +17,7 @@ const cr::ComponentDeclaration<AnimalSelection> kDeclaration("AnimalSelection", 
     d.field("LoadingScreen", &AnimalSelection::LoadingScreen);
     d.field("PositionGameObjects", &AnimalSelection::PositionGameObjects);
     d.field("SkyboxMaterials", &AnimalSelection::SkyboxMaterials);
+    d.field("NameLabels", &AnimalSelection::NameLabels);
     d.operation("ForwardPressed", &AnimalSelection::ForwardPressed);
     d.operation("BackwardPressed", &AnimalSelection::BackwardPressed);
     d.operation("LevelLoad", &AnimalSelection::LevelLoad);
@@ -49,6 +50,12 @@ void AnimalSelection::onFrame() {
     } else if (StaticVariables::PlayerID == 1) {
         if (backward) backward->setActive(false);
         if (forward) forward->setActive(true);
+    }
+
+    // The chosen animal's name, and no other.
+    for (std::size_t i = 0; i < NameLabels.size(); ++i) {
+        if (cr::Entity* name = NameLabels[i].get())
+            name->setActive(static_cast<int>(i) + 1 == StaticVariables::PlayerID);
     }
 
     // 2. The camera glides the fraction t of its remaining way to the viewpoint.

@@ -1,6 +1,7 @@
 #pragma once
 // The animal selection: a forward and a backward button step between the two animals while the
-// camera glides to the chosen animal's viewpoint.
+// camera glides to the chosen animal's viewpoint, and the chosen animal's name is shown (the
+// NameLabels, one per animal in animal order; optional).
 #include <vector>
 
 #include "platform/core/asset_ref.h"
@@ -16,6 +17,7 @@ class AnimalSelection : public cr::Component {
     cr::Ref<cr::Entity> LoadingScreen;
     std::vector<cr::Ref<cr::Entity>> PositionGameObjects;
     std::vector<cr::AssetRef<cr::SkyAsset>> SkyboxMaterials;
+    std::vector<cr::Ref<cr::Entity>> NameLabels;
 
     void ForwardPressed();
     void BackwardPressed();

@@ -257,18 +257,18 @@ TEST_F(HorseClips, LoadWithTheFourClipsAndTheirTimings) {
     EXPECT_LT(run->length, walk->length);
 }
 
-TEST_F(HorseClips, EveryClipPosesTheWholeRigAndLoopsJoinUp) {
+TEST_F(HorseClips, EveryClipPosesTheSameBonesAndLoopsJoinUp) {
     ASSERT_TRUE(result_->ok()) << result_->error;
-    const std::set<std::string> rig{"Body",       "Body/Neck",  "Body/Neck/Head",
-                                    "Body/LegFL", "Body/LegFR", "Body/LegBL",
-                                    "Body/LegBR", "Body/Tail",  "Body/Rider"};
+    std::set<std::string> first;
     for (const AnimationClip& c : result_->clips) {
         std::set<std::string> targets;
         for (const AnimationTrack& t : c.tracks)
             targets.insert(t.target);
-        // Every clip sets every part, so switching clips never leaves a leg where the last one
-        // put it.
-        EXPECT_EQ(targets, rig) << c.name;
+        // Every clip sets the same bones, so switching clips never leaves a leg where the last
+        // one put it. (That they are the skinned horse's bones is checked with its mesh.)
+        if (first.empty()) first = targets;
+        EXPECT_EQ(targets, first) << c.name;
+        EXPECT_TRUE(targets.contains("Body/Trunk")) << c.name;
         if (c.wrap != WrapMode::Loop) continue;
         const std::vector<TrackPose> start = c.sample(0.0f);
         const std::vector<TrackPose> end = c.sample(c.length - 1e-4f);
@@ -281,11 +281,11 @@ TEST_F(HorseClips, EveryClipPosesTheWholeRigAndLoopsJoinUp) {
     }
 }
 
-TEST_F(HorseClips, LegsSwingAboutXAndTheJumpLeavesTheGroundAndSettles) {
+TEST_F(HorseClips, LegsSwingAboutXAndTheJumpFoldsTheForelegsAndLandsLevel) {
     ASSERT_TRUE(result_->ok()) << result_->error;
     const AnimationClip* walk = clip("Walk");
     ASSERT_NE(walk, nullptr);
-    const int leg = walk->findTrack("Body/LegFL");
+    const int leg = walk->findTrack("Body/ForearmL");
     ASSERT_GE(leg, 0);
     float reach = 0.0f;
     for (float t = 0.0f; t < walk->length; t += 0.05f) {
@@ -297,17 +297,28 @@ TEST_F(HorseClips, LegsSwingAboutXAndTheJumpLeavesTheGroundAndSettles) {
     EXPECT_GT(reach, 0.2f) << "the leg hardly swings";
 
     const AnimationClip* jump = clip("Jump");
-    ASSERT_NE(jump, nullptr);
-    const int body = jump->findTrack("Body");
-    ASSERT_GE(body, 0);
-    const auto b = static_cast<std::size_t>(body);
-    float highest = 0.0f;
-    for (float t = 0.0f; t <= jump->length; t += 0.05f) {
-        highest = std::max(highest, jump->sample(t)[b].position.y);
+    const AnimationClip* idle = clip("IdleA");
+    ASSERT_TRUE(jump && idle);
+    const int trunk = jump->findTrack("Body/Trunk");
+    const int forearm = jump->findTrack("Body/ForearmL");
+    ASSERT_GE(trunk, 0);
+    ASSERT_GE(forearm, 0);
+    float noseUp = 0.0f, noseDown = 0.0f, kneesUp = 0.0f;
+    for (float t = 0.0f; t <= jump->length; t += 0.02f) {
+        const std::vector<TrackPose> pose = jump->sample(t);
+        const float nose = (pose[std::size_t(trunk)].rotation * glm::vec3(0, 0, 1)).y;
+        noseUp = std::max(noseUp, nose);
+        noseDown = std::min(noseDown, nose);
+        // A tucked foreleg: the forearm turned forward to the horizontal or beyond.
+        kneesUp = std::max(kneesUp, (pose[std::size_t(forearm)].rotation * glm::vec3(0, -1, 0)).z);
     }
-    EXPECT_GT(highest, 1.4f + 0.3f);
-    const TrackPose landed = jump->sample(jump->length + 5.0f)[b];  // held after the end
-    EXPECT_NEAR(landed.position.y, 1.4f, 1e-4f);
+    EXPECT_GT(noseUp, 0.25f) << "the forehand rises at take-off";
+    EXPECT_LT(noseDown, -0.1f) << "the forehand comes down to land";
+    EXPECT_GT(kneesUp, 0.9f) << "the forelegs fold over the fence";
+    // Held after its end, the jump stands as the idle starts, so the fade back is short.
+    const TrackPose landed = jump->sample(jump->length + 5.0f)[std::size_t(trunk)];
+    const TrackPose rest = idle->sample(0.0f)[std::size_t(idle->findTrack("Body/Trunk"))];
+    EXPECT_LT(glm::distance(landed.position, rest.position), 1e-3f);
     EXPECT_GT(std::fabs(landed.rotation.w), 0.9999f);
 }
 

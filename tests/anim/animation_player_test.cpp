@@ -115,5 +115,44 @@ TEST_F(AnimationPlayerTest, ReplacingTheCurrentClipKeepsPlayingTheNewOne) {
     EXPECT_EQ(player.clipCount(), 2u);
 }
 
+// The fade's edges: none without a fade length; the clip that is fading in keeps running when
+// asked again; a track only the new clip has shows it alone; a stop ends the fade.
+TEST_F(AnimationPlayerTest, CrossFadeEdges) {
+    AnimationClip turn = rampClip("Turn", 1.0f, WrapMode::Loop);
+    turn.tracks.push_back({"Head", {{0.0f, {0, 5, 0}}}, {}});
+    player.addClip(turn);
+    std::vector<TrackPose> pose;
+
+    player.play("Walk");
+    player.advance(0.5f);
+    player.play("Jump");  // no fade length: Jump alone at once
+    EXPECT_FALSE(player.fading());
+    player.sample(pose);
+    EXPECT_FLOAT_EQ(pose[0].position.x, 0.0f);
+
+    player.setFadeSeconds(0.2f);
+    player.advance(0.5f);
+    ASSERT_TRUE(player.play("Turn"));
+    EXPECT_TRUE(player.fading());
+    player.sample(pose);
+    EXPECT_FLOAT_EQ(pose[0].position.x, 0.5f) << "the fade starts from Jump's pose";
+    EXPECT_FLOAT_EQ(pose[1].position.y, 5.0f) << "Jump has no Head: Turn's own";
+    player.advance(0.1f);
+    EXPECT_FALSE(player.play("Turn")) << "asked again mid-fade it keeps running";
+    EXPECT_TRUE(player.fading());
+    player.sample(pose);
+    EXPECT_NEAR(pose[0].position.x, 0.5f * (0.6f + 0.1f), 1e-5f) << "half way, eased";
+    player.advance(0.1f);
+    EXPECT_FALSE(player.fading());
+    EXPECT_FLOAT_EQ(player.time(), 0.2f);
+
+    player.play("Walk");
+    EXPECT_TRUE(player.fading());
+    player.stop();
+    EXPECT_FALSE(player.fading());
+    player.setFadeSeconds(-1.0f);
+    EXPECT_EQ(player.fadeSeconds(), 0.0f);
+}
+
 }  // namespace
 }  // namespace cr

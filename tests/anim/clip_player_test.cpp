@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/anim/animation_system.h"
+#include "platform/anim/bone_pose_target.h"
 #include "platform/anim/clip_player.h"
 #include "platform/core/asset_ref.h"
 #include "platform/core/world.h"
@@ -36,6 +37,20 @@ constexpr const char* kClips = R"({"version": 1, "clips": [
 
 constexpr double kStep = 0.25;
 
+// Stands in for a skinned visual: named bones that remember the last pose given to them.
+class BoneRecorder : public Component, public BonePoseTarget {
+  public:
+    std::vector<std::string> names{"Trunk", "Arm"};
+    std::vector<TrackPose> poses = std::vector<TrackPose>(2);
+    int boneIndex(std::string_view name) const override {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name) return int(i);
+        }
+        return -1;
+    }
+    void setBonePose(int bone, const TrackPose& pose) override { poses[std::size_t(bone)] = pose; }
+};
+
 class ClipPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,6 +66,9 @@ class ClipPlayerTest : public ::testing::Test {
         installAnimation(world);
     }
     void TearDown() override { std::filesystem::remove_all(content_); }
+    void writeText(const std::string& file, const std::string& text) {
+        std::ofstream(content_ / file) << text;
+    }
 
     // A rig: Horse with Body, and Head under Body; its ClipPlayer plays the rig clips.
     ClipPlayer& rig(const std::string& autoPlay = "Lift") {
@@ -235,6 +253,7 @@ TEST(ClipPlayerInstall, PlayersLiveBeforeTheSystemAreDriven) {
     world.setLogToStderr(false);
     Entity& horse = world.create("Horse");
     Entity& body = world.create("Body", &horse);
+    BoneRecorder& bones = body.add<BoneRecorder>();
     registerAnimationAssets(CR_CONTENT_DIR);
     ClipPlayer& player = horse.add<ClipPlayer>();
     player.clips.name = "horse";
@@ -246,7 +265,8 @@ TEST(ClipPlayerInstall, PlayersLiveBeforeTheSystemAreDriven) {
     EXPECT_EQ(world.system<AnimationSystem>()->playerCount(), 1u);
     EXPECT_NEAR(player.clipTime(), 0.25f, 1e-5f);
     EXPECT_FLOAT_EQ(player.clipLength("Jump"), 0.6f) << "the shipped horse clips";
-    EXPECT_NE(body.localPosition(), glm::vec3(0)) << "the horse's body is posed";
+    EXPECT_TRUE(bones.poses[0].hasPosition) << "the horse's trunk bone is posed";
+    EXPECT_EQ(body.localPosition(), glm::vec3(0)) << "the object holding the bones stays put";
 }
 
 TEST_F(ClipPlayerTest, TheCheckerKnowsWhichClipSetsExist) {
@@ -260,6 +280,44 @@ TEST_F(ClipPlayerTest, TheCheckerKnowsWhichClipSetsExist) {
         EXPECT_EQ(AssetCatalog::global().check(AnimationAsset::kKind, c.name, error), c.exists)
             << c.name << ": " << error;
     }
+}
+
+// Tracks that run past the children name bones: "Body/Arm" is bone Arm of the BoneRecorder on
+// Body. A bone is only the last part of a path, and a name neither child nor bone is skipped.
+TEST_F(ClipPlayerTest, TracksBelowTheChildrenPoseBonesAndUnknownOnesAreSkipped) {
+    writeText("anims/bones.json", R"({"clips": [{"name": "Reach", "length": 1.0, "tracks": [
+      {"target": "Body/Arm", "rotation": [{"t": 0, "euler": [0, 0, 0]}, {"t": 1, "euler": [90, 0, 0]}]},
+      {"target": "Body/Trunk", "position": [{"t": 0, "value": [0, 1, 0]}, {"t": 1, "value": [0, 3, 0]}]},
+      {"target": "Body/Arm/Trunk", "position": [{"t": 0, "value": [9, 9, 9]}]},
+      {"target": "Body/Wing", "position": [{"t": 0, "value": [9, 9, 9]}]}]}]})");
+    ClipPlayer& player = rig("Reach");
+    player.clips.name = "bones";
+    BoneRecorder& bones = body->add<BoneRecorder>();
+    frames(3);  // 0.5 s in
+    EXPECT_NEAR(bones.poses[1].rotation.x, std::sin(glm::radians(45.0f) / 2), 1e-4f);
+    EXPECT_FALSE(bones.poses[1].hasPosition) << "a rotation track leaves the bone's position";
+    EXPECT_NEAR(bones.poses[0].position.y, 2.0f, 1e-4f);
+    EXPECT_EQ(body->localPosition(), glm::vec3(0)) << "no child was posed in the bones' place";
+}
+
+// A clip that replaces another blends in from it over kFadeSeconds; the clip's own time (which
+// the game's jump phases read) starts at the switch as before.
+TEST_F(ClipPlayerTest, ASwitchCrossFadesThePoseButNotTheClipTime) {
+    ClipPlayer& player = rig("Lift");
+    frames(3);  // Lift at 0.5 s: Body at y 1
+    player.play("Hop");
+    world.runFrame(0.05);  // Hop shows its first pose this frame: all Lift's
+    EXPECT_NEAR(body->localPosition().y, 1.0f, 1e-4f);
+    EXPECT_NEAR(body->localPosition().z, 0.0f, 1e-4f);
+    world.runFrame(ClipPlayer::kFadeSeconds / 2);  // halfway: eased to half of each
+    EXPECT_NEAR(player.clipTime(), ClipPlayer::kFadeSeconds / 2, 1e-5f);
+    const float liftY = 2.0f * (0.5f + ClipPlayer::kFadeSeconds / 2);  // Lift ran on beneath
+    const float hopZ = 3.0f * (ClipPlayer::kFadeSeconds / 2) / 0.5f;
+    EXPECT_NEAR(body->localPosition().y, liftY * 0.5f, 1e-3f);
+    EXPECT_NEAR(body->localPosition().z, hopZ * 0.5f, 1e-3f);
+    world.runFrame(ClipPlayer::kFadeSeconds);  // the fade is over: Hop alone
+    EXPECT_NEAR(body->localPosition().y, 0.0f, 1e-4f);
+    EXPECT_NEAR(body->localPosition().z, 3.0f * 1.5f * ClipPlayer::kFadeSeconds / 0.5f, 1e-3f);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ const Damage kDamages[] = {
     {"CutMaterial", "materials/solid.json", 20, nullptr, "not valid JSON: parse error at line"},
     {"CutSky", "skies/day_clear.json", 30, nullptr, "not valid JSON: parse error at line"},
     {"CutSprite", "sprites/menu_dawn.png", 100, nullptr, "cannot decode image"},
+    {"CutSkinnedMesh", "meshes/horse_grey.skin", 5000, nullptr, "the file ends inside vertex"},
     {"AdFillOutOfRange", "settings/ads_network.json", 0, "{\"fill\": 7}",
      "\"fill\" must be a number from 0 to 1"},
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "frontend/animal_selection.h"
 #include "game_world.h"
 #include "level/ui_text_type_writer.h"
 #include "platform/audio/sound_source.h"
@@ -428,6 +429,26 @@ TEST(Restart, GivesANewGameManagerWithTheSameLevelAndAnimal) {
     EXPECT_EQ(g.manager().MissionCounter, 15);
     EXPECT_EQ(&g.rider(), g.find("Horse2"));
     EXPECT_EQ(g.world.clock().timeScale(), 1.0);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The shipped animal selection names the horse in view, and only that one.
+TEST(AnimalNames, OnlyTheChosenHorsesNameIsShown) {
+    GameWorld g({.animal = 1, .scene = "AnimalSelection", .scenes = CR_CONTENT_DIR "/scenes"});
+    g.frames(1);
+    EXPECT_EQ(g.text("Canvas/HorseName1"), "Copper");
+    EXPECT_TRUE(active(g, "Canvas/HorseName1"));
+    EXPECT_FALSE(active(g, "Canvas/HorseName2"));
+    g.find("Selection")->component<AnimalSelection>()->ForwardPressed();
+    g.frames(1);
+    EXPECT_FALSE(active(g, "Canvas/HorseName1"));
+    EXPECT_TRUE(active(g, "Canvas/HorseName2"));
+    EXPECT_EQ(g.text("Canvas/HorseName2"), "Mistral");
 }
 
 }  // namespace

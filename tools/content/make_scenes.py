@@ -477,35 +477,19 @@ def mountain(name, pos, size, k=0):
     return {"name": name, "position": list(pos), "children": parts}
 
 
-def horse_rig(coat, mane):
-    """The horse and rider, built so the clips in content/anims/horse.json move its parts."""
-    def leg(name, x, z):
-        return {"name": name, "position": [x, -0.35, z], "children": [
-            shape("Shape", "box", coat, (0, -0.55, 0), (0.2, 1.1, 0.22), static=False)]}
-    return {"name": "Body", "position": [0, 1.4, 0], "children": [
-        shape("Torso", "capsule", coat, (0, 0, 0), (0.8, 1.1, 0.8), rot=(90, 0, 0), static=False),
-        {"name": "Neck", "position": [0, 0.25, 0.85], "children": [
-            shape("Shape", "box", coat, (0, 0.38, 0.14), (0.32, 0.9, 0.34), rot=(-28, 0, 0), static=False),
-            shape("Mane", "box", mane, (0, 0.42, 0.0), (0.1, 0.9, 0.12), rot=(-28, 0, 0), static=False),
-            {"name": "Head", "position": [0, 0.8, 0.38], "children": [
-                shape("Shape", "box", coat, (0, 0, 0.22), (0.28, 0.32, 0.72), rot=(20, 0, 0), static=False)]}]},
-        leg("LegFL", -0.26, 0.62), leg("LegFR", 0.26, 0.62), leg("LegBL", -0.26, -0.62), leg("LegBR", 0.26, -0.62),
-        {"name": "Tail", "position": [0, 0.2, -1.0], "children": [
-            shape("Shape", "box", mane, (0, -0.4, -0.12), (0.12, 0.85, 0.12), rot=(20, 0, 0), static=False)]},
-        {"name": "Rider", "position": [0, 0.45, 0.1], "children": [
-            shape("Jacket", "box", [0.12, 0.14, 0.35, 1], (0, 0.4, 0), (0.42, 0.65, 0.28), static=False),
-            shape("Breeches", "box", [0.93, 0.92, 0.86, 1], (0, 0.02, 0), (0.5, 0.22, 0.5), static=False),
-            shape("Head", "sphere", [0.93, 0.78, 0.64, 1], (0, 0.9, 0), (0.26, 0.28, 0.26), static=False),
-            shape("Helmet", "sphere", [0.08, 0.08, 0.1, 1], (0, 0.98, -0.02), (0.3, 0.2, 0.32), static=False)]}]}
+def horse_rig(n, shadow=True):
+    """The horse and its rider: one skinned mesh (tools/content/make_horses.py writes it) whose bones
+    the clips in content/anims/horse.json move by the paths "Body/BONE"."""
+    return {"name": "Body", "components": [{"type": "SkinnedMeshVisual", "fields": {
+        "mesh": HORSES[n - 1]["mesh"], "material": "solid", "castShadow": shadow}}]}
 
 
-HORSES = [([0.45, 0.26, 0.13, 1], [0.12, 0.08, 0.06, 1]),   # bay
-          ([0.78, 0.78, 0.76, 1], [0.35, 0.35, 0.36, 1])]   # grey
+HORSES = [{"name": "Copper", "mesh": "horse_chestnut"},   # chestnut, white blaze and socks
+          {"name": "Mistral", "mesh": "horse_grey"}]      # dapple grey, dark mane and tail
 
 
 def ridden_horse(n, jump_height):
     hid = "horse%d" % n
-    coat, mane = HORSES[n - 1]
     return {"id": hid, "name": "Horse%d" % n, "active": False, "components": [
         {"type": "CapsuleBody", "enabled": False, "fields": {"height": 2.2, "radius": 0.6, "center": [0, 1.1, 0],
                                                                "skinWidth": 0.02, "stepOffset": 0.3, "slopeLimit": 45}},
@@ -524,14 +508,13 @@ def ridden_horse(n, jump_height):
                                static=False, shadow=False)]},
                      {"name": "Shadow", "components": [visual("sphere", [0, 0, 0, 0], static=False, shadow=True)],
                       "scale": [0.01, 0.01, 0.01], "position": [0, 1.2, 0]},
-                     horse_rig(coat, mane)]}
+                     horse_rig(n, shadow=False)]}
 
 
 def display_horse(n, pos, heading):
-    coat, mane = HORSES[n - 1]
     return {"name": "ShowHorse%d" % n, "position": list(pos), "rotation": [0, heading, 0],
             "components": [{"type": "ClipPlayer", "fields": {"clips": "horse", "autoPlay": "IdleA"}}],
-            "children": [horse_rig(coat, mane)]}
+            "children": [horse_rig(n)]}
 
 
 def ground(size=1200):
@@ -648,7 +631,8 @@ def animal_selection():
     return {"format": 1, "objects": [
         {"id": "selection", "name": "Selection", "components": [{"type": "AnimalSelection", "fields": {
             "Forward": "@forward", "Backward": "@backward", "LoadingScreen": "@loading",
-            "PositionGameObjects": ["@view1", "@view2"], "SkyboxMaterials": ["day_clear", "day_cloudy", "day_evening"]}}]},
+            "PositionGameObjects": ["@view1", "@view2"], "SkyboxMaterials": ["day_clear", "day_cloudy", "day_evening"],
+            "NameLabels": ["@name1", "@name2"]}}]},
         camera(views[0], (10, 0, 0)), light(), ground(), screenshot(),
         {"id": "view1", "name": "Viewpoint1", "position": list(views[0])},
         {"id": "view2", "name": "Viewpoint2", "position": list(views[1])},
@@ -656,6 +640,8 @@ def animal_selection():
         tree("Tree1", (-16, 0, 14), 6), tree("Tree2", (15, 0, 16), 5), tree("Tree3", (0, 0, 24), 7),
         canvas([
             label("Title", (0.5, 1), (0, -70), "Choose your horse", size=(800, 80), font=52),
+            label("HorseName1", (0.5, 1), (0, -135), HORSES[0]["name"], size=(500, 64), font=44, color=(1, 0.9, 0.55, 1), id_="name1"),
+            label("HorseName2", (0.5, 1), (0, -135), HORSES[1]["name"], size=(500, 64), font=44, color=(1, 0.9, 0.55, 1), id_="name2"),
             button("ForwardButton", ">", (1, 0.5), (-100, 0), [bind("@selection", "AnimalSelection", "ForwardPressed")],
                    size=(110, 110), id_="forward", font=56),
             button("BackwardButton", "<", (0, 0.5), (100, 0), [bind("@selection", "AnimalSelection", "BackwardPressed")],

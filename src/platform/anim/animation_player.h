@@ -1,11 +1,18 @@
 #pragma once
-// Plays one named clip at a time, switching at once without cross-fading.
+// Plays one named clip at a time; a clip that replaces another blends in from the other's pose
+// over a short cross-fade.
 //
 // play() of the clip that is already playing keeps it running (it does not restart); any other
 // known clip starts from its beginning. A once-then-hold clip stays the current, playing clip
 // after its end, holding its last pose, until another clip is played or stop() is called;
 // reachedEnd() tells when it got there. An unknown name plays nothing and leaves the current
 // clip as it was.
+//
+// During a cross-fade the clip that was replaced runs on beneath the new one, and the pose is the
+// blend of the two, moving to the new clip's pose over fadeSeconds (eased at both ends). Only
+// the new clip's tracks are posed; a track the old clip lacks shows the new clip alone. The
+// clip's own time (time(), reachedEnd()) starts at the play as without a fade, so a clip's
+// length keeps meaning what it did.
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +37,12 @@ class AnimationPlayer {
     // already playing.
     bool play(std::string_view name);
     void stop();
+    // The length of the cross-fade from the clip that was playing to a newly started one; 0
+    // switches at once. Negative and non-finite values count as 0.
+    void setFadeSeconds(float seconds);
+    float fadeSeconds() const { return fadeSeconds_; }
+    // True while a replaced clip is still being faded out.
+    bool fading() const { return previous_ != nullptr; }
     // Moves the current clip on by `seconds`; negative or non-finite steps are ignored.
     void advance(float seconds);
 
@@ -50,6 +63,14 @@ class AnimationPlayer {
     std::map<std::string, AnimationClip, std::less<>> clips_;
     const AnimationClip* current_ = nullptr;  // points into clips_, whose nodes never move
     float time_ = 0.0f;
+    float fadeSeconds_ = 0.0f;
+    // The clip being faded out, its time and how far the fade has come.
+    const AnimationClip* previous_ = nullptr;
+    float previousTime_ = 0.0f;
+    float fadeElapsed_ = 0.0f;
+    // For each track of the current clip, the same target's track in previous_ or -1.
+    std::vector<int> previousTrack_;
+    mutable std::vector<TrackPose> previousPose_;
 };
 
 }  // namespace cr

@@ -1,6 +1,7 @@
 #include "platform/anim/clip_player.h"
 
 #include "platform/anim/animation_system.h"
+#include "platform/anim/bone_pose_target.h"
 #include "platform/anim/clip_library.h"
 #include "platform/core/component_type.h"
 #include "platform/core/entity.h"
@@ -23,6 +24,7 @@ const std::string kNoClip;
 void ClipPlayer::load() const {
     if (loaded_ && loadedName_ == clips.name) return;
     player_ = AnimationPlayer();
+    player_.setFadeSeconds(kFadeSeconds);
     targetsFor_ = nullptr;
     loadedName_ = clips.name;
     loaded_ = true;
@@ -70,16 +72,27 @@ void ClipPlayer::step(float seconds) {
     applyPose();
 }
 
-Entity* ClipPlayer::findPart(const std::string& path) const {
+ClipPlayer::Target ClipPlayer::findTarget(const std::string& path) const {
     Entity* at = &entity();
     std::size_t start = 0;
-    while (at && start < path.size()) {
+    while (start < path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
-        at = at->findChild(std::string_view(path).substr(start, end - start));
-        start = end + 1;
+        const std::string_view name = std::string_view(path).substr(start, end - start);
+        if (Entity* child = at->findChild(name)) {
+            at = child;
+            start = end + 1;
+            continue;
+        }
+        if (end != path.size()) return {};  // a bone is the last part of a path
+        for (const auto& c : at->components()) {
+            auto* owner = dynamic_cast<BonePoseTarget*>(c.get());
+            const int bone = owner ? owner->boneIndex(name) : -1;
+            if (bone >= 0) return {Ref<Entity>(), Ref<Component>(c.get()), bone};
+        }
+        return {};
     }
-    return at;
+    return {Ref<Entity>(at), Ref<Component>(), -1};
 }
 
 void ClipPlayer::applyPose() {
@@ -87,15 +100,22 @@ void ClipPlayer::applyPose() {
     if (!clip) return;
     if (clip != targetsFor_) {
         targetsFor_ = clip;
-        targets_.assign(clip->tracks.size(), Ref<Entity>());
+        targets_.assign(clip->tracks.size(), Target());
     }
     player_.sample(pose_);
     for (std::size_t i = 0; i < pose_.size() && i < targets_.size(); ++i) {
-        Entity* part = targets_[i].get();
-        if (!part) {
-            part = findPart(clip->tracks[i].target);
-            if (!part) continue;  // not (or no longer) there: skipped
-            targets_[i] = Ref<Entity>(part);
+        Target& target = targets_[i];
+        Entity* part = target.part.get();
+        Component* owner = target.boneOwner.get();
+        if (!part && !owner) {
+            target = findTarget(clip->tracks[i].target);
+            part = target.part.get();
+            owner = target.boneOwner.get();
+            if (!part && !owner) continue;  // not (or no longer) there: skipped
+        }
+        if (owner) {
+            dynamic_cast<BonePoseTarget&>(*owner).setBonePose(target.bone, pose_[i]);
+            continue;
         }
         if (pose_[i].hasPosition) part->setLocalPosition(pose_[i].position);
         if (pose_[i].hasRotation) part->setLocalRotation(pose_[i].rotation);

@@ -1,14 +1,16 @@
 #pragma once
 // Named animation clips on an object ("ClipPlayer"): plays one clip at a time on the object's
-// child transforms, at once and without cross-fading.
+// child transforms and on the bones of skinned visuals below it, cross-fading for kFadeSeconds
+// when a clip replaces another.
 //
 // Scene fields: clips (an animation asset: a clip set), autoPlay (a clip name or empty).
 //
 // The clip set is read the first time it is needed. autoPlay starts when the component begins,
 // unless a clip is playing by then. The animation system (animation_system.h) moves the clip on
 // by the game time of each frame and writes its pose onto the children its tracks name (paths
-// below this object; a part that is missing is skipped). A clip started in a frame shows its
-// first pose in that frame.
+// below this object; a part that is missing is skipped). A path that runs out of children names
+// a bone of a BonePoseTarget on the last object reached ("Body/Neck": bone "Neck" of the skinned
+// visual on child "Body"). A clip started in a frame shows its first pose in that frame.
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@ namespace cr {
 
 class ClipPlayer : public Component {
   public:
+    // Short enough that a jump still starts on the button, long enough that no gait change snaps.
+    static constexpr float kFadeSeconds = 0.15f;
+
     AssetRef<AnimationAsset> clips;
     std::string autoPlay;
 
@@ -49,7 +54,13 @@ class ClipPlayer : public Component {
     // Loads the clip set when `clips` names another one than was loaded.
     void load() const;
     void applyPose();
-    Entity* findPart(const std::string& path) const;
+    // What a track poses: a child transform, or a bone of a component.
+    struct Target {
+        Ref<Entity> part;
+        Ref<Component> boneOwner;
+        int bone = -1;
+    };
+    Target findTarget(const std::string& path) const;
 
     mutable AnimationPlayer player_;
     mutable std::string loadedName_;
@@ -58,7 +69,7 @@ class ClipPlayer : public Component {
     std::set<std::string, std::less<>> warned_;
     // The current clip's track targets, resolved once per clip (a missing one is tried again).
     mutable const AnimationClip* targetsFor_ = nullptr;
-    std::vector<Ref<Entity>> targets_;
+    std::vector<Target> targets_;
     std::vector<TrackPose> pose_;
 };
 

@@ -111,7 +111,7 @@ bool loadAdSettings(const AppOptions& options, const std::filesystem::path& cont
 
 }  // namespace
 
-int runApplication(const std::vector<std::string>& args) {
+int runApplication(const std::vector<std::string>& args, const GameHooks& hooks) {
     AppOptions options;
     std::string error;
     if (!parseAppOptions(args, options, error)) {
@@ -119,7 +119,7 @@ int runApplication(const std::vector<std::string>& args) {
         return 2;
     }
     if (options.help) {
-        std::fputs(appUsage().c_str(), stdout);
+        std::fputs((appUsage() + hooks.usage).c_str(), stdout);
         return 0;
     }
 
@@ -224,9 +224,13 @@ int runApplication(const std::vector<std::string>& args) {
     RunStats* stats =
         options.stats ? &world.addSystem(std::make_unique<RunStats>(renderSystem)) : nullptr;
 
-    const std::string first = !options.scene.empty()      ? options.scene
-                              : world.sceneList().empty() ? std::string()
-                                                          : world.sceneList().scenes().front().name;
+    std::string first = !options.scene.empty()      ? options.scene
+                        : world.sceneList().empty() ? std::string()
+                                                    : world.sceneList().scenes().front().name;
+    if (hooks.start && !hooks.start(world, ui, first, error)) {
+        say(error);
+        return 2;
+    }
     if (first.empty() || !world.loadNow(first)) {
         say("the first scene \"" + first + "\" could not be loaded (see the log above)");
         return 1;
@@ -293,7 +297,7 @@ int runApplication(const std::vector<std::string>& args) {
         say(scriptPlayer->failure());
         return 1;
     }
-    return 0;
+    return hooks.exitStatus ? hooks.exitStatus() : 0;
 }
 
 }  // namespace cr

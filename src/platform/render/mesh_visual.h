@@ -12,6 +12,7 @@
 //               static visual turns on or off (its object activated or deactivated) or its mesh
 //               or material changes
 //   castShadow  a soft blob shadow on the ground under it (see SceneLight.groundHeight)
+#include <span>
 #include <string>
 
 #include <glm/vec4.hpp>
@@ -32,6 +33,10 @@ class MeshVisual : public Component {
     bool castShadow = false;
 
     bool overridesColor() const { return color != glm::vec4(0.0f); }
+
+    // The skinning matrices a skinned mesh is drawn in (see SkinnedMeshVisual); empty for a
+    // rigid visual.
+    virtual std::span<const glm::vec4> bonePalette() { return {}; }
 
   protected:
     void onEnabled() override;

@@ -9,6 +9,7 @@
 #include "platform/render/material_file.h"
 #include "platform/render/mesh_obj.h"
 #include "platform/render/renderer.h"
+#include "platform/render/skinned_mesh_file.h"
 #include "platform/render/sky_file.h"
 #include "platform/storage/durable_file.h"
 
@@ -98,7 +99,9 @@ bool isBuiltInMesh(std::string_view name) {
 bool renderAssetExists(const std::filesystem::path& dir, std::string_view kind,
                        std::string_view name) {
     std::string error;
-    if (kind == "mesh") return isBuiltInMesh(name) || isFile(fileFor(dir, "meshes", name, ".obj"));
+    if (kind == "mesh")
+        return isBuiltInMesh(name) || isFile(fileFor(dir, "meshes", name, ".obj")) ||
+               render::skinnedMeshFileExists(dir, name);
     if (kind == "material") {
         render::MaterialSpec spec;
         return loadMaterialSpec(dir, name, spec, error);
@@ -115,6 +118,13 @@ bool renderAssetExists(const std::filesystem::path& dir, std::string_view kind,
 bool decodeRenderAsset(const std::filesystem::path& dir, std::string_view kind,
                        std::string_view name, std::string& file, std::string& error) {
     if (kind == "mesh" && isBuiltInMesh(name)) return true;
+    if (kind == "mesh" && render::skinnedMeshFileExists(dir, name)) {
+        const auto path = fileFor(dir, "meshes", name, ".skin");
+        file = path.lexically_relative(dir).generic_string();
+        const render::SkinnedMeshResult skinned = render::loadSkinnedMeshFile(path.string());
+        error = dropPathPrefix(skinned.error, path.string());
+        return skinned.ok();
+    }
     static const std::map<std::string_view, std::pair<std::string_view, std::string_view>> kPlaces =
         {{"mesh", {"meshes", ".obj"}},
          {"material", {"materials", ".json"}},
@@ -156,6 +166,17 @@ const RenderAssets::Mesh* RenderAssets::mesh(const std::string& name) {
     if (auto it = meshes_.find(name); it != meshes_.end())
         return it->second.id.valid() ? &it->second : nullptr;
     Mesh& entry = meshes_[name];  // a failure is remembered as an empty entry
+    if (render::skinnedMeshFileExists(dir_, name)) {
+        const render::SkinnedMeshResult& skinned = render::skinnedMesh(dir_, name);
+        if (!skinned.ok() || skinned.mesh.indices.empty()) {
+            report("mesh \"" + name + "\" is not drawn: " +
+                   (skinned.ok() ? std::string("it has no triangles") : skinned.error));
+            return nullptr;
+        }
+        entry.id = renderer_.createSkinnedMesh(skinned.mesh);
+        entry.bounds = render::skinnedMeshBounds(skinned.mesh);
+        return &entry;
+    }
     std::optional<render::MeshData> data = builtInMesh(name);
     std::string error;
     if (!data) {

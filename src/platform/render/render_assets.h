@@ -3,7 +3,8 @@
 //
 //   kind      name             file
 //   mesh      box, cylinder, sphere, capsule, cone, plane   built in (unit size, see below)
-//   mesh      NAME             content/meshes/NAME.obj  (or NAME when it ends in .obj)
+//   mesh      NAME             content/meshes/NAME.skin (a skinned mesh, skinned_mesh_file.h)
+//                              or else content/meshes/NAME.obj (or NAME when it ends in .obj)
 //   material  NAME             content/materials/NAME.json  (see material_file.h)
 //   sky       NAME             content/skies/NAME.json  (see sky_file.h)
 //   sprite    NAME             content/sprites/NAME.png

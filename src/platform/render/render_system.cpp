@@ -196,8 +196,12 @@ void RenderSystem::submitVisuals() {
                 {v.slotId(), v.resolved_.meshId.value, v.resolved_.materialId.value, v.castShadow});
             continue;
         }
-        renderer_->submit({v.resolved_.meshId, v.resolved_.materialId, v.entity().worldMatrix(),
-                           glm::vec4(1.0f)});
+        const render::DrawItem item{v.resolved_.meshId, v.resolved_.materialId,
+                                    v.entity().worldMatrix(), glm::vec4(1.0f)};
+        if (const std::span<const glm::vec4> bones = v.bonePalette(); !bones.empty())
+            renderer_->submitSkinned(item, bones);
+        else
+            renderer_->submit(item);
         if (blobs && v.castShadow && makeBlob(v, blob)) renderer_->submitBlobShadow(blob);
     }
     if (scratchKeys_ != staticKeys_ || staticGround_ != groundHeight_) rebuildStatic();

@@ -41,39 +41,91 @@ struct GpuGeometry {
     std::int64_t bytes = 0;
 };
 
-GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
-                           const std::vector<std::uint32_t>& indices) {
+auto attribOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+// The vertex array with its vertex and index buffers filled; left bound for the attributes.
+GpuGeometry uploadBuffers(const void* vertices, std::size_t vertexBytes,
+                          const std::vector<std::uint32_t>& indices) {
     GpuGeometry g;
     g.vao = makeVertexArray();
     g.vertices = makeBuffer();
     g.indices = makeBuffer();
     g.indexCount = GLsizei(indices.size());
-    g.bytes =
-        std::int64_t(vertices.size() * sizeof(GpuVertex) + indices.size() * sizeof(std::uint32_t));
+    g.bytes = std::int64_t(vertexBytes + indices.size() * sizeof(std::uint32_t));
     glBindVertexArray(g.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GpuVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
-    const auto stride = GLsizei(sizeof(GpuVertex));
-    auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    return g;
+}
+
+// Attributes 0 to 3 of a GpuVertex that starts `base` bytes into each vertex of `stride` bytes.
+void describeGpuVertex(GLsizei stride, std::size_t base) {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          attribOffset(base + offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          attribOffset(base + offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(GpuVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          attribOffset(base + offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          offset(offsetof(GpuVertex, colour)));
+                          attribOffset(base + offsetof(GpuVertex, colour)));
+}
+
+GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
+                           const std::vector<std::uint32_t>& indices) {
+    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuVertex), indices);
+    describeGpuVertex(GLsizei(sizeof(GpuVertex)), 0);
+    glBindVertexArray(0);
+    return g;
+}
+
+// The triangles whose three indices are below `vertexCount`; a partial one at the end is dropped.
+std::vector<std::uint32_t> wholeTriangles(const std::vector<std::uint32_t>& in,
+                                          std::size_t vertexCount) {
+    std::vector<std::uint32_t> out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i + 2 < in.size(); i += 3) {
+        const std::uint32_t a = in[i], b = in[i + 1], c = in[i + 2];
+        if (std::max({a, b, c}) < vertexCount) out.insert(out.end(), {a, b, c});
+    }
+    return out;
+}
+
+// A skinned vertex as the GPU sees it: GpuVertex's attributes and the bones and weights.
+struct GpuSkinnedVertex {
+    GpuVertex base;
+    std::uint8_t bones[4];
+    std::uint8_t weights[4];
+};
+
+GpuGeometry uploadSkinnedGeometry(const std::vector<GpuSkinnedVertex>& vertices,
+                                  const std::vector<std::uint32_t>& indices) {
+    GpuGeometry g =
+        uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuSkinnedVertex), indices);
+    const auto stride = GLsizei(sizeof(GpuSkinnedVertex));
+    describeGpuVertex(stride, offsetof(GpuSkinnedVertex, base));
+    // Bone indices as plain numbers (read with int() in the shader), weights as 0..1.
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                          attribOffset(offsetof(GpuSkinnedVertex, bones)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          attribOffset(offsetof(GpuSkinnedVertex, weights)));
     glBindVertexArray(0);
     return g;
 }
 
 struct GpuMesh {
     GpuGeometry geometry;
+    bool skinned = false;
     MeshData cpu;  // kept for merging into static batches
     glm::vec3 centre{0.0f};
     float radius = 0.0f;  // bounding sphere around `centre`
@@ -118,11 +170,13 @@ struct FontEntry {
 
 struct SceneUniforms {
     int model, normalMatrix, viewProjection, shadowMatrix, colour, toLight, lightColour, skyAmbient,
-        groundAmbient, cameraPosition, fogColour, fogParams, shadowStrength, shadowTexel;
+        groundAmbient, cameraPosition, fogColour, fogParams, shadowStrength, shadowTexel, bones;
 };
 
-// The scene shader variants, indexed by ShadingKind.
+// The scene shader variants, indexed by ShadingKind: rigid, then the same three skinned.
 enum ShadingKind { kUnlit = 0, kLit = 1, kLitShadowed = 2, kShadingKinds = 3 };
+constexpr int kSkinnedShading = kShadingKinds;  // added to a ShadingKind for a skinned draw
+constexpr int kScenePrograms = 2 * kShadingKinds;
 
 struct SceneProgram {
     ShaderProgram program;
@@ -146,6 +200,15 @@ struct SceneDraw {
     glm::mat4 model;
     glm::vec4 colour;
     float eyeDistance;
+    const glm::vec4* bones = nullptr;  // a skinned draw's palette, three rows per bone
+    int boneCount = 0;
+};
+
+// A skinned item of the frame and where its palette starts in the frame's palette store.
+struct SkinnedSubmit {
+    DrawItem item;
+    std::size_t paletteStart;
+    int boneCount;
 };
 
 }  // namespace
@@ -153,9 +216,14 @@ struct SceneDraw {
 struct Renderer::Impl {
     Display* display = nullptr;
     RendererOptions options;
-    std::vector<SceneProgram> scenePrograms;  // one per ShadingKind
-    std::optional<ShaderProgram> depth, blob;
-    int depthModel = -1, depthLightViewProjection = -1, blobViewProjection = -1;
+    std::vector<SceneProgram> scenePrograms;  // kScenePrograms: rigid and skinned ShadingKinds
+    struct DepthProgram {
+        ShaderProgram program;
+        int model = -1, lightViewProjection = -1, bones = -1;
+    };
+    std::vector<DepthProgram> depthPrograms;  // rigid, skinned
+    std::optional<ShaderProgram> blob;
+    int blobViewProjection = -1;
     std::optional<SkyPass> sky;
     std::optional<OverlayPass> overlay;
     std::optional<ShadowMap> shadowMap;
@@ -175,6 +243,8 @@ struct Renderer::Impl {
     bool inFrame = false;
     FrameSetup setup;
     std::vector<DrawItem> draws;
+    std::vector<SkinnedSubmit> skinnedDraws;
+    std::vector<glm::vec4> palettes;
     std::vector<StaticBatchId> statics;
     std::vector<BlobShadow> blobs;
     std::set<std::string> warned;
@@ -229,11 +299,15 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
 
     const char* variants[kShadingKinds] = {shaders::kSceneFragmentUnlit, shaders::kSceneFragmentLit,
                                            shaders::kSceneFragmentLitShadowed};
-    for (const char* defines : variants) {
+    const std::string vertexStages[2] = {
+        std::string(shaders::kSceneVertexRigid) + shaders::kSceneVertexBody,
+        std::string(shaders::kSceneVertexSkinned) + shaders::kSceneVertexBody};
+    for (int kind = 0; kind < kScenePrograms; ++kind) {
+        const char* defines = variants[kind % kShadingKinds];
         const std::string fragment =
             std::string(shaders::kSceneFragmentVersion) + defines + shaders::kSceneFragmentBody;
-        auto program =
-            ShaderProgram::build("scene", shaders::kSceneVertex, fragment.c_str(), error);
+        auto program = ShaderProgram::build("scene", vertexStages[kind / kShadingKinds].c_str(),
+                                            fragment.c_str(), error);
         if (!program) return nullptr;
         const ShaderProgram& s = *program;
         const SceneUniforms u = {
@@ -241,15 +315,21 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
             s.uniform("uShadowMatrix"),   s.uniform("uColour"),       s.uniform("uToLight"),
             s.uniform("uLightColour"),    s.uniform("uSkyAmbient"),   s.uniform("uGroundAmbient"),
             s.uniform("uCameraPosition"), s.uniform("uFogColour"),    s.uniform("uFogParams"),
-            s.uniform("uShadowStrength"), s.uniform("uShadowTexel")};
+            s.uniform("uShadowStrength"), s.uniform("uShadowTexel"),  s.uniform("uBones")};
         glUseProgram(s.id());
         glUniform1i(s.uniform("uTexture"), 0);
         glUniform1i(s.uniform("uShadowMap"), 1);
         impl->scenePrograms.push_back({std::move(*program), u});
     }
-    impl->depth =
-        ShaderProgram::build("shadow", shaders::kDepthVertex, shaders::kDepthFragment, error);
-    if (!impl->depth) return nullptr;
+    for (const char* version : {shaders::kSceneVertexRigid, shaders::kSceneVertexSkinned}) {
+        const std::string vertex = std::string(version) + shaders::kDepthVertexBody;
+        auto depth = ShaderProgram::build("shadow", vertex.c_str(), shaders::kDepthFragment, error);
+        if (!depth) return nullptr;
+        const int model = depth->uniform("uModel");
+        const int lightViewProjection = depth->uniform("uLightViewProjection");
+        const int bones = depth->uniform("uBones");
+        impl->depthPrograms.push_back({std::move(*depth), model, lightViewProjection, bones});
+    }
     impl->blob = ShaderProgram::build("blob", shaders::kBlobVertex, shaders::kBlobFragment, error);
     if (!impl->blob) return nullptr;
     impl->sky = SkyPass::create(error);
@@ -260,8 +340,6 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     impl->shadowMap = ShadowMap::create(std::max(impl->options.shadowMapSize, 1), error);
     if (!impl->shadowMap) return nullptr;
 
-    impl->depthModel = impl->depth->uniform("uModel");
-    impl->depthLightViewProjection = impl->depth->uniform("uLightViewProjection");
     impl->blobViewProjection = impl->blob->uniform("uViewProjection");
     impl->pacer.emplace(options.framesInFlight);
     // A depth texel is stored in four bytes by every driver we know.
@@ -303,12 +381,7 @@ MeshId Renderer::createMesh(const MeshData& mesh) {
     vertices.reserve(mesh.vertices.size());
     for (const MeshVertex& v : mesh.vertices)
         vertices.push_back({v.position, v.normal, v.uv, 0xFFFFFFFFu});
-    std::vector<std::uint32_t> indices;
-    indices.reserve(mesh.indices.size());
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-        if (std::max({a, b, c}) < mesh.vertices.size()) indices.insert(indices.end(), {a, b, c});
-    }
+    const std::vector<std::uint32_t> indices = wholeTriangles(mesh.indices, mesh.vertices.size());
     if (indices.size() != mesh.indices.size())
         impl_->warnOnce("mesh has indices out of range or a partial triangle; those were dropped");
 
@@ -320,6 +393,30 @@ MeshId Renderer::createMesh(const MeshData& mesh) {
     gpu.centre = (b.min + b.max) * 0.5f;
     gpu.radius = glm::length(b.max - b.min) * 0.5f;
     impl_->memory.bufferBytes += gpu.geometry.bytes;
+    return impl_->meshes.add(std::move(gpu));
+}
+
+MeshId Renderer::createSkinnedMesh(const SkinnedMeshData& mesh) {
+    std::vector<GpuSkinnedVertex> vertices;
+    vertices.reserve(mesh.vertices.size());
+    for (const SkinnedVertex& v : mesh.vertices) {
+        GpuSkinnedVertex g{{v.position, v.normal, glm::vec2(0.0f), v.colour}, {}, {}};
+        for (int k = 0; k < 4; ++k) {
+            g.bones[k] = v.bones[std::size_t(k)];
+            g.weights[k] = v.weights[std::size_t(k)];
+        }
+        vertices.push_back(g);
+    }
+    const std::vector<std::uint32_t> indices = wholeTriangles(mesh.indices, mesh.vertices.size());
+    if (indices.size() != mesh.indices.size())
+        impl_->warnOnce("skinned mesh has indices out of range or a partial triangle; dropped");
+    GpuMesh gpu;
+    gpu.geometry = uploadSkinnedGeometry(vertices, indices);
+    gpu.skinned = true;
+    const Bounds b = skinnedMeshBounds(mesh);
+    gpu.centre = (b.min + b.max) * 0.5f;
+    // Limbs swing out of the rest pose's box: a margin keeps them from being culled early.
+    gpu.radius = glm::length(b.max - b.min) * 0.5f * 1.3f;
     return impl_->meshes.add(std::move(gpu));
 }
 
@@ -459,6 +556,8 @@ void Renderer::beginFrame(const FrameSetup& setup) {
     impl_->inFrame = true;
     impl_->setup = setup;
     impl_->draws.clear();
+    impl_->skinnedDraws.clear();
+    impl_->palettes.clear();
     impl_->statics.clear();
     impl_->blobs.clear();
     impl_->overlay->clear();
@@ -467,6 +566,14 @@ void Renderer::beginFrame(const FrameSetup& setup) {
 void Renderer::submit(const DrawItem& item) {
     if (!impl_->inFrame) return impl_->warnOnce("submit outside beginFrame/endFrame ignored");
     impl_->draws.push_back(item);
+}
+
+void Renderer::submitSkinned(const DrawItem& item, std::span<const glm::vec4> palette) {
+    if (!impl_->inFrame)
+        return impl_->warnOnce("submitSkinned outside beginFrame/endFrame ignored");
+    const int bones = int(std::min<std::size_t>(palette.size() / 3, std::size_t(kMaxBones)));
+    impl_->skinnedDraws.push_back({item, impl_->palettes.size(), bones});
+    impl_->palettes.insert(impl_->palettes.end(), palette.begin(), palette.begin() + bones * 3);
 }
 
 void Renderer::submitStatic(StaticBatchId batch) {
@@ -519,12 +626,26 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
                            glm::vec4(1.0f), glm::length(centre - eye)});
         }
     }
-    for (const DrawItem& item : draws) {
+    const std::size_t rigidCount = draws.size();
+    for (std::size_t i = 0; i < rigidCount + skinnedDraws.size(); ++i) {
+        const bool fromSkinned = i >= rigidCount;
+        const DrawItem& item = fromSkinned ? skinnedDraws[i - rigidCount].item : draws[i];
         const GpuMesh* mesh = meshes.get(item.mesh);
         const Material* m = materials.get(item.material);
         if (!mesh || !m) {
             warnOnce("submit with an unknown mesh or material ignored");
             continue;
+        }
+        const glm::vec4* bones = nullptr;
+        int boneCount = 0;
+        if (mesh->skinned) {
+            if (!fromSkinned) {
+                warnOnce("a skinned mesh submitted without a pose ignored");
+                continue;
+            }
+            const SkinnedSubmit& s = skinnedDraws[i - rigidCount];
+            bones = palettes.data() + s.paletteStart;
+            boneCount = s.boneCount;
         }
         if (forShadow && (!m->castsShadow || m->transparent)) continue;
         const glm::vec3 centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1.0f));
@@ -535,8 +656,9 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             if (!forShadow) ++stats.culled;
             continue;
         }
-        out.push_back({&mesh->geometry, m, item.material, shadingOf(*m), item.model, item.colour,
-                       glm::length(centre - eye)});
+        const int shading = shadingOf(*m) + (mesh->skinned ? kSkinnedShading : 0);
+        out.push_back({&mesh->geometry, m, item.material, shading, item.model, item.colour,
+                       glm::length(centre - eye), bones, boneCount});
     }
 }
 
@@ -550,10 +672,20 @@ void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    glUseProgram(depth->id());
-    glUniformMatrix4fv(depthLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (const DepthProgram& p : depthPrograms) {
+        glUseProgram(p.program.id());
+        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    }
+    const DepthProgram* current = nullptr;
     for (const SceneDraw& d : list) {
-        glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(d.model));
+        const DepthProgram& p = depthPrograms[d.bones ? 1 : 0];
+        if (&p != current) {
+            glUseProgram(p.program.id());
+            current = &p;
+        }
+        if (d.bones && d.boneCount > 0)
+            glUniform4fv(p.bones, d.boneCount * 3, glm::value_ptr(d.bones[0]));
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
         glBindVertexArray(d.geometry->vao.id());
         glDrawElements(GL_TRIANGLES, d.geometry->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
@@ -567,7 +699,7 @@ void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
 void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
                                FrameStats& stats) {
     int current = -1;
-    bool prepared[kShadingKinds] = {false, false, false};
+    bool prepared[kScenePrograms] = {};
     const Material* bound = nullptr;
     for (const SceneDraw& d : list) {
         const SceneProgram& p = scenePrograms[std::size_t(d.shading)];
@@ -607,6 +739,8 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
         const glm::vec4 colour = m.baseColour * d.colour;
         glUniform4fv(u.colour, 1, glm::value_ptr(colour));
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(d.model));
+        if (d.bones && d.boneCount > 0)
+            glUniform4fv(u.bones, d.boneCount * 3, glm::value_ptr(d.bones[0]));
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         // Meshes are clockwise from outside; a mirroring matrix turns that around.
@@ -774,6 +908,8 @@ FrameStats Renderer::endFrame() {
     r.pacer->endGpuWork();
     r.overlay->clear();
     r.draws.clear();
+    r.skinnedDraws.clear();
+    r.palettes.clear();
     r.statics.clear();
     r.blobs.clear();
     return stats;

@@ -7,7 +7,8 @@
 // A frame:
 //   renderer.beginFrame(setup);          // camera, sky, light, fog, shadows
 //   renderer.submitStatic(courseBatch);  // merged course geometry: one draw per material
-//   renderer.submit(item);               // dynamic objects (horses, riders), one draw each
+//   renderer.submit(item);               // dynamic objects, one draw each
+//   renderer.submitSkinned(item, palette);  // skinned meshes (horses and riders) in a pose
 //   renderer.submitBlobShadow(blob);     // soft ground shadows
 //   renderer.drawRect(...) / drawText(...);  // 2D overlay in screen pixels, drawn last
 //   FrameStats stats = renderer.endFrame();
@@ -35,6 +36,7 @@
 #include "platform/render/image.h"
 #include "platform/render/mesh.h"
 #include "platform/render/overlay.h"
+#include "platform/render/skinned_mesh_file.h"
 
 namespace cr::render {
 
@@ -118,6 +120,9 @@ class Renderer {
 
     // ---- Resources ----
     MeshId createMesh(const MeshData& mesh);
+    // A mesh whose vertices follow the bones of its skeleton; drawn with submitSkinned. Indices
+    // out of range are dropped (with a warning), as for createMesh.
+    MeshId createSkinnedMesh(const SkinnedMeshData& mesh);
     void destroyMesh(MeshId id);
     // An empty, inconsistent or too large image gives no texture and a reason.
     TextureId createTexture(const RgbaImage& image, const TextureOptions& options,
@@ -140,6 +145,9 @@ class Renderer {
     // ---- Frame ----
     void beginFrame(const FrameSetup& setup);
     void submit(const DrawItem& item);
+    // A skinned mesh in the pose of `palette`: three rows per bone (Skeleton::palette), copied,
+    // at most kMaxBones bones. A rigid mesh given here is drawn as by submit.
+    void submitSkinned(const DrawItem& item, std::span<const glm::vec4> palette);
     void submitStatic(StaticBatchId batch);
     void submitBlobShadow(const BlobShadow& blob);
     void drawRect(const OverlayRect& rect);

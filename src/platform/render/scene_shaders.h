@@ -4,7 +4,27 @@
 namespace cr::render::shaders {
 
 // Lit or unlit surfaces with texture, vertex colour, sun, hemisphere ambient, shadow map and fog.
-inline const char* kSceneVertex = R"(#version 300 es
+// The vertex stage is built rigid (SKINNED 0) and skinned (SKINNED 1): a skinned vertex is
+// moved by up to four bones of the palette, three rows of a 3x4 matrix per bone, before the
+// model matrix places it.
+inline const char* kSceneVertexRigid = "#version 300 es\n#define SKINNED 0\n";
+inline const char* kSceneVertexSkinned = "#version 300 es\n#define SKINNED 1\n";
+
+// Shared by the scene and depth vertex stages: the vertex in model space.
+#define CR_SKINNING_GLSL                                        \
+    "#if SKINNED\n"                                             \
+    "layout(location = 4) in vec4 aBones;\n"                    \
+    "layout(location = 5) in vec4 aWeights;\n"                  \
+    "uniform vec4 uBones[144];\n" /* 48 bones */                \
+    "vec4 skinRow(int r) {\n"                                   \
+    "    return aWeights.x * uBones[int(aBones.x) * 3 + r] +\n" \
+    "           aWeights.y * uBones[int(aBones.y) * 3 + r] +\n" \
+    "           aWeights.z * uBones[int(aBones.z) * 3 + r] +\n" \
+    "           aWeights.w * uBones[int(aBones.w) * 3 + r];\n"  \
+    "}\n"                                                       \
+    "#endif\n"
+
+inline const char* kSceneVertexBody = CR_SKINNING_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -19,9 +39,19 @@ out vec2 vUv;
 out vec4 vColour;
 out vec3 vShadowCoord;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+#if SKINNED
+    vec4 r0 = skinRow(0), r1 = skinRow(1), r2 = skinRow(2);
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 position = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    // Bones only turn and move, so their upper 3x3 turns normals too.
+    vec3 normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+#else
+    vec3 position = aPosition;
+    vec3 normal = aNormal;
+#endif
+    vec4 world = uModel * vec4(position, 1.0);
     vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrix * normal;
     vUv = aUv;
     vColour = aColour;
     vShadowCoord = (uShadowMatrix * world).xyz;
@@ -94,12 +124,20 @@ void main() {
 }
 )";
 
-// Depth only, for the shadow map.
-inline const char* kDepthVertex = R"(#version 300 es
+// Depth only, for the shadow map; built rigid and skinned like the scene's vertex stage.
+inline const char* kDepthVertexBody = CR_SKINNING_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uLightViewProjection;
-void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+void main() {
+#if SKINNED
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 position = vec3(dot(skinRow(0), p), dot(skinRow(1), p), dot(skinRow(2), p));
+#else
+    vec3 position = aPosition;
+#endif
+    gl_Position = uLightViewProjection * uModel * vec4(position, 1.0);
+}
 )";
 
 inline const char* kDepthFragment = R"(#version 300 es
@@ -129,5 +167,7 @@ void main() {
     fragColour = vec4(0.0, 0.0, 0.0, a);
 }
 )";
+
+#undef CR_SKINNING_GLSL
 
 }  // namespace cr::render::shaders
