@@ -932,17 +932,17 @@ def play():
         starts.append({"id": "start%d" % n, "name": "Start%d" % n, "position": [sx, 0, sz], "rotation": [0, sh, 0]})
 
     def results(prefix, title, ids):
-        # Each number on a card of its own with its caption right under it.
+        # Each number on a card of its own with its caption right under it; the numbers stay the
+        # panel's own children (Hurdles, Faults, Time), as the autopilot reads them there.
         def figure(name, x, id_, caption):
-            return {"name": name + "Card", "components": [rect((0.5, 0.56), (x, 0), (230, 130)),
-                    {"type": "Panel", "fields": {"color": [1, 1, 1, 0.12], "cornerRadius": 16}}], "children": [
-                label(name, (0.5, 0.5), (0, 18), "", id_=id_, size=(220, 64), font=48),
-                label(name + "Caption", (0.5, 0.5), (0, -38), caption, size=(220, 36), font=26,
-                      color=(0.85, 0.9, 1, 1))]}
-        return [label("Title", (0.5, 0.78), (0, 0), title, size=(800, 90), font=60),
-                figure("Hurdles", -250, ids[0], "hurdles"),
-                figure("Faults", 0, ids[1], "faults"),
-                figure("Time", 250, ids[2], "time"),
+            card = {"name": name + "Card", "components": [rect((0.5, 0.56), (x, 0), (230, 130)),
+                    {"type": "Panel", "fields": {"color": [1, 1, 1, 0.12], "cornerRadius": 16}}]}
+            return [card, label(name, (0.5, 0.56), (x, 18), "", id_=id_, size=(220, 64), font=48),
+                    label(name + "Caption", (0.5, 0.56), (x, -38), caption, size=(220, 36), font=26,
+                          color=(0.85, 0.9, 1, 1))]
+        return [label("Title", (0.5, 0.78), (0, 0), title, size=(800, 90), font=60)] + \
+            figure("Hurdles", -250, ids[0], "hurdles") + figure("Faults", 0, ids[1], "faults") + \
+            figure("Time", 250, ids[2], "time") + [
                 button(prefix + "Restart", "Restart", (0.5, 0.3), (-280, 0), [bind("@gm", "PauseMenuButtons", "RestartPressed")]),
                 button(prefix + "Next", "Courses", (0.5, 0.3), (0, 0), [bind("@gm", "PauseMenuButtons", "Next")]),
                 button(prefix + "Menu", "Menu", (0.5, 0.3), (280, 0), [bind("@gm", "PauseMenuButtons", "MainMenu")])]
