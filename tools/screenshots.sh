@@ -60,7 +60,7 @@ TO_LEVELS=("at 2.0 click PlayButton" "at 4.0 click GoButton")
 shoot main_menu "at 2.5 key k"
 shoot horses "at 2.0 click PlayButton" "at 3.5 key k" "at 4.0 click ForwardButton" "at 6.5 key k"
 shoot level_selection "${TO_LEVELS[@]}" "at 5.5 key k"
-shoot briefing "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 9.5 key k"
+shoot briefing "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 14 key k"
 shoot ride_field "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 shoot jump "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
