@@ -15,7 +15,7 @@ bash scripts/deps.sh
 
 # The cross toolchain, the emulator and the arm64 builds of the libraries the game links.
 host_packages=(crossbuild-essential-arm64 qemu-user)
-arm_packages=(libsdl2-dev libepoxy-dev libbullet-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
+arm_packages=(libsdl2-dev libepoxy-dev libbullet-dev libstb-dev libfreetype-dev libgtest-dev libgmock-dev libbenchmark-dev
               libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0)
 wanted=("${host_packages[@]}")
 for p in "${arm_packages[@]}"; do wanted+=("$p:arm64"); done
