@@ -42,6 +42,14 @@ struct GameOptions {
     std::string scenes = CR_GAME_SCENES;
 };
 
+// The shipped scenes, from the main menu on.
+inline GameOptions shippedFromTheMenu() {
+    GameOptions options;
+    options.scene = "MainMenu";
+    options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
+    return options;
+}
+
 class GameWorld {
   public:
     explicit GameWorld(const GameOptions& options = {}, const std::string& folderName = "prefs") {
@@ -92,6 +100,20 @@ class GameWorld {
             frames(1, dt);
         }
         return done();
+    }
+
+    // Presses a button as the pointer would.
+    ::testing::AssertionResult press(const std::string& name) {
+        std::string why;
+        if (ui->click(name, why)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << name << ": " << why;
+    }
+    // Runs until the named scene is the active one (at most 10 s), then five frames more.
+    ::testing::AssertionResult reach(const std::string& scene) {
+        if (!until([&] { return world.activeSceneName() == scene; }, 600))
+            return ::testing::AssertionFailure() << "never reached " << scene;
+        frames(5);
+        return ::testing::AssertionSuccess();
     }
 
     GameManager& manager() { return *GameManager::Instance(world); }

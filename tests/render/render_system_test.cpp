@@ -177,6 +177,35 @@ TEST_F(WorldRenderTest, StaticVisualsShareDrawsWhereDynamicOnesDrawEach) {
     EXPECT_EQ(dynamicDraws - staticDraws, 11) << "12 draws became one";
 }
 
+// Colours are baked into the batch: static visuals of one material in one cell are one draw
+// whatever their colours, and each still shows its own colour in place of the material's.
+TEST_F(WorldRenderTest, StaticVisualsInManyColoursShareOneDrawAndKeepTheirColours) {
+    knownScene().setActive(false);
+    camera({2, 1, -8}, {2, 1, 0});
+    const glm::vec4 colours[] = {{0, 0, 1, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {0, 0, 0, 0}};
+    std::vector<MeshVisual*> boxes;
+    for (int i = 0; i < 4; ++i) {
+        Entity& e = world().create("Post" + std::to_string(i));
+        e.setPosition({0.5f + float(i), 1, 0});  // all in one ground cell of the batch
+        e.setLocalScale(glm::vec3(0.6f));
+        MeshVisual& v = visual(e, "box", "red");  // unlit, so pixels are the colours exactly
+        v.color = colours[i];                     // the last one none: the material's red
+        boxes.push_back(&v);
+    }
+    frame();
+    const int dynamicDraws = rs_->lastStats().drawCalls;
+    for (MeshVisual* v : boxes)
+        v->isStatic = true;
+    const render::RgbImage image = frame();
+    EXPECT_EQ(dynamicDraws - rs_->lastStats().drawCalls, 2)
+        << "three colours in one draw, the material's own colour in another";
+    const glm::ivec3 expected[] = {{0, 0, 255}, {0, 255, 0}, {255, 255, 0}, kBoxRed};
+    for (int i = 0; i < 4; ++i) {
+        const glm::ivec2 at = project({0.5f + float(i), 1, -0.31f});
+        EXPECT_LE(difference(pixel(image, at.x, at.y), expected[i]), 1) << "box " << i;
+    }
+}
+
 TEST_F(WorldRenderTest, BlobShadowsDarkenTheGroundUnderCasters) {
     camera({0, 1, -6}, {0, 0, 0});
     Entity& ground = world().create("Ground");

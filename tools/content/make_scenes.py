@@ -69,6 +69,275 @@ def png(rel, width, height, pixel):
         f.write(data)
 
 
+# ---- meshes written as OBJ files -------------------------------------------------------------
+# Low-polygon shapes the arenas are dressed with, written into content/meshes/. Faces carry no
+# normals, so each is shaded flat: the faceted look holds up at phone size and costs nothing.
+
+def _rand(seed):
+    state = [seed * 2654435761 % 4294967296 or 1]
+    def next_value():
+        state[0] = (state[0] * 1103515245 + 12345) % 2147483648
+        return state[0] / 2147483648.0
+    return next_value
+
+
+def write_obj(rel, positions, faces, uvs=None, note=""):
+    """Triangles wound so that cross(b - a, c - a) points out of the shape."""
+    lines = ["# " + note] if note else []
+    lines += ["v %.4f %.4f %.4f" % p for p in positions]
+    if uvs:
+        lines += ["vt %.4f %.4f" % t for t in uvs]
+        lines += ["f %d/%d %d/%d %d/%d" % (a + 1, ta + 1, b + 1, tb + 1, c + 1, tc + 1) for (a, b, c), (ta, tb, tc) in faces]
+    else:
+        lines += ["f %d %d %d" % (a + 1, b + 1, c + 1) for a, b, c in faces]
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def _outward(positions, tri, centre):
+    """The triangle, turned if its face points towards `centre` (a point, or None for the y axis
+    at the face's height)."""
+    a, b, c = (positions[i] for i in tri)
+    n = [(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+         (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+         (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])]
+    m = [(a[k] + b[k] + c[k]) / 3 for k in range(3)]
+    ref = [m[0], 0.0, m[2]] if centre is None else [m[k] - centre[k] for k in range(3)]
+    return tri if sum(n[k] * ref[k] for k in range(3)) >= 0 else (tri[0], tri[2], tri[1])
+
+
+def lathe(rings, segments, radius_at=None, centre=None, offset=(0, 0, 0), positions=None, faces=None):
+    """A surface of revolution about y through `rings` [(radius, y)], bottom to top; radius_at(theta,
+    y, r) may wobble each vertex. Rings of radius 0 close the shape to a point."""
+    positions = [] if positions is None else positions
+    faces = [] if faces is None else faces
+    rows = []
+    for r, y in rings:
+        row = []
+        count = 1 if r == 0 else segments
+        for j in range(count):
+            t = 2 * math.pi * j / segments
+            rr = radius_at(t, y, r) if radius_at and r > 0 else r
+            row.append(len(positions))
+            positions.append((offset[0] + rr * math.cos(t), offset[1] + y, offset[2] + rr * math.sin(t)))
+        rows.append(row)
+    for lo, hi in zip(rows, rows[1:]):
+        for j in range(segments):
+            a, b = lo[j % len(lo)], lo[(j + 1) % len(lo)]
+            c, d = hi[(j + 1) % len(hi)], hi[j % len(hi)]
+            ctr = None if centre is None else (offset[0] + centre[0], offset[1] + centre[1], offset[2] + centre[2])
+            if a != b:
+                faces.append(_outward(positions, (a, b, c if c != d else d), ctr))
+            if c != d:
+                faces.append(_outward(positions, (a, c, d), ctr))
+    return positions, faces
+
+
+def mountain_meshes():
+    """Two shaped mountains, each a rock body with ridges and a separate snow cap that follows it
+    from a ragged snow line up, so rock and snow take their own colours."""
+    for name, seed, lobes in (("mountain_a", 3, 3), ("mountain_b", 11, 4)):
+        rnd = _rand(seed)
+        phase = [rnd() * 6.28 for _ in range(4)]
+        jitter = [[rnd() for _ in range(24)] for _ in range(10)]
+
+        def radius(t, y, seed=seed, phase=phase, lobes=lobes):
+            wobble = 1 + 0.22 * math.sin(lobes * t + phase[0]) + 0.12 * math.sin(7 * t + phase[1] + 3 * y)
+            return max(0.02, (1 - y) ** 1.35 * wobble * (1 + 0.05 * math.sin(13 * t + phase[2])))
+
+        ys = [0, 0.12, 0.25, 0.38, 0.5, 0.62, 0.72, 0.82, 0.9, 0.96]
+        segs = 24
+
+        def rock_r(t, y, r):
+            j = int(round(t / (2 * math.pi) * segs)) % segs
+            i = ys.index(y) if y in ys else 0
+            return radius(t, y) * (0.94 + 0.1 * jitter[i][j])
+        pos, fac = lathe([(1, y) for y in ys] + [(0, 1.0)], segs, rock_r)
+        write_obj("meshes/%s.obj" % name, pos, fac, note="a mountain's rock, 1 wide at the foot and 1 high")
+        snow_ys = [0.6, 0.7, 0.8, 0.88, 0.95]
+
+        def snow_r(t, y, r):
+            line = 0.6 + 0.07 * math.sin(5 * t + phase[3]) + 0.04 * math.sin(11 * t)
+            yy = max(y, line) if y == snow_ys[0] else y
+            return radius(t, yy) * 1.035
+        pos = []
+        fac = []
+        rows = []
+        for y in snow_ys:
+            row = []
+            for j in range(segs):
+                t = 2 * math.pi * j / segs
+                line = 0.6 + 0.07 * math.sin(5 * t + phase[3]) + 0.04 * math.sin(11 * t)
+                yy = line + (y - snow_ys[0]) / (1 - snow_ys[0]) * (1 - line)
+                rr = radius(t, yy) * 1.04
+                row.append(len(pos))
+                pos.append((rr * math.cos(t), yy + 0.004, rr * math.sin(t)))
+            rows.append(row)
+        apex = len(pos)
+        pos.append((0, 1.004, 0))
+        rows.append([apex])
+        for lo, hi in zip(rows, rows[1:]):
+            for j in range(segs):
+                a, b = lo[j], lo[(j + 1) % segs]
+                c, d = hi[(j + 1) % len(hi)], hi[j % len(hi)]
+                fac.append(_outward(pos, (a, b, c), None))
+                if c != d:
+                    fac.append(_outward(pos, (a, c, d), None))
+        write_obj("meshes/%s_snow.obj" % name, pos, fac, note="the snow cap of " + name)
+
+
+def plant_meshes():
+    # A pine: three stacked cones with ragged rims, 1 wide and 1 high.
+    pos, fac = [], []
+    for k, (base, top, r) in enumerate(((0.0, 0.55, 0.5), (0.3, 0.8, 0.38), (0.55, 1.0, 0.26))):
+        lathe([(r, base), (r * 0.55, base + 0.02), (0, top)], 9,
+              lambda t, y, rr, k=k: rr * (1 + 0.12 * math.sin(3 * t + k)), positions=pos, faces=fac)
+    write_obj("meshes/pine.obj", pos, fac, note="a pine's crown")
+    # A broad crown: a lumpy ball.
+    for name, seed in (("crown_a", 5), ("crown_b", 9)):
+        rnd = _rand(seed)
+        bumps = [0.85 + 0.3 * rnd() for _ in range(60)]
+        rings = [(0, -0.5)] + [(0.5 * math.sin(math.pi * i / 6), -0.5 * math.cos(math.pi * i / 6)) for i in range(1, 6)] + [(0, 0.5)]
+        pos, fac = lathe(rings, 10, lambda t, y, r: r * bumps[int(t * 10 / 6.2832 + 10 * (y + 0.5) * 7) % 60], centre=(0, 0, 0))
+        for i, p in enumerate(pos):
+            s = 0.92 + 0.16 * bumps[i % 60] / 1.15
+            pos[i] = (p[0] * s, p[1] * s, p[2] * s)
+        write_obj("meshes/%s.obj" % name, pos, fac, note="a leafy crown, about 1 across")
+    # A rock: a flattened, knobbly lump resting on y = 0.
+    rnd = _rand(21)
+    bumps = [0.75 + 0.45 * rnd() for _ in range(40)]
+    rings = [(0.45, 0), (0.5, 0.25), (0.4, 0.6), (0.2, 0.85), (0, 0.95)]
+    pos, fac = lathe(rings, 8, lambda t, y, r: r * bumps[int(t * 8 / 6.2832 + 8 * y * 5) % 40], centre=(0, 0.4, 0))
+    write_obj("meshes/rock.obj", pos, fac, note="a rock, about 1 across")
+    # A spectator's head and a trunk, low so a crowd stays cheap.
+    pos, fac = lathe([(0, -0.5)] + [(0.5 * math.sin(math.pi * i / 4), -0.5 * math.cos(math.pi * i / 4)) for i in range(1, 4)] + [(0, 0.5)],
+                     8, centre=(0, 0, 0))
+    write_obj("meshes/head.obj", pos, fac, note="a small ball")
+    pos, fac = lathe([(0.5, -0.5), (0.42, 0.5), (0, 0.5)], 7)
+    write_obj("meshes/trunk.obj", pos, fac, note="a tapering trunk, 1 wide and 1 high")
+
+
+# The course atlas: one texture with the fence numbers (32 x 32 cells, 16 to a row) and below them
+# a stripe row per pole colour pair, and a mesh per number board and per pole whose texture
+# coordinates stay in their cell, so every pole and number board of a course shares one material
+# (one draw per batch cell instead of one per fence).
+POLE_STRIPES = [([0.85, 0.15, 0.12, 1], (214, 40, 32), (246, 246, 240)),
+                ([0.1, 0.3, 0.8, 1], (28, 76, 200), (246, 246, 240)),
+                ([0.95, 0.75, 0.1, 1], (240, 190, 30), (30, 110, 50)),
+                ([0.95, 0.95, 0.95, 1], (246, 246, 240), (214, 40, 32)),
+                ([0.15, 0.5, 0.2, 1], (36, 124, 52), (246, 246, 240)),
+                ([0.9, 0.4, 0.1, 1], (232, 104, 28), (246, 246, 240))]
+ATLAS_W, CELL, PER_ROW, STRIPE_ROW = 512, 32, 16, 8
+NUMBER_ROWS = (max(HURDLES) + PER_ROW - 1) // PER_ROW
+ATLAS_H = NUMBER_ROWS * CELL + len(POLE_STRIPES) * STRIPE_ROW
+FRAME = (30, 60, 150)
+
+
+def pole_mesh_name(color):
+    for i, (c, _, _) in enumerate(POLE_STRIPES):
+        if list(c) == list(color):
+            return "pole_%d" % i
+    raise ValueError("no stripes for pole colour %r" % (color,))
+
+
+def number_cell(n):
+    """The atlas pixel rectangle (x0, y0) of fence number n's board."""
+    return ((n - 1) % PER_ROW) * CELL, ((n - 1) // PER_ROW) * CELL
+
+
+def atlas_pixel(x, y):
+    if y >= NUMBER_ROWS * CELL:
+        _, a, b = POLE_STRIPES[min((y - NUMBER_ROWS * CELL) // STRIPE_ROW, len(POLE_STRIPES) - 1)]
+        c = a if (x * 9 // ATLAS_W) % 2 == 0 else b
+        return (c[0], c[1], c[2], 255)
+    n = (y // CELL) * PER_ROW + x // CELL + 1
+    if n > max(HURDLES):
+        return FRAME + (255,)
+    text = str(n)
+    cx, cy = x % CELL, y % CELL
+    if cx < 2 or cy < 2 or cx >= CELL - 2 or cy >= CELL - 2:
+        return FRAME + (255,)
+    scale, gap = 4, 2
+    width = len(text) * 3 * scale + (len(text) - 1) * gap
+    left, top = (CELL - width) // 2, (CELL - 5 * scale) // 2
+    for i, ch in enumerate(text):
+        gx = cx - left - i * (3 * scale + gap)
+        gy = cy - top
+        if 0 <= gx < 3 * scale and 0 <= gy < 5 * scale and DIGITS[ch][(gy // scale) * 3 + gx // scale] == "1":
+            return (20, 20, 30, 255)
+    return (250, 250, 245, 255)
+
+
+def textured_box(rel, face_uv, note):
+    """A unit box (like the built-in one); face_uv(face, corner) gives each corner's texture
+    coordinates, the faces named by their outward axis ('-z', '+x', ...)."""
+    corners = [(x, y, z) for x in (-0.5, 0.5) for y in (-0.5, 0.5) for z in (-0.5, 0.5)]
+    quads = {"-x": (0, 1, 3, 2), "+x": (4, 6, 7, 5), "-y": (0, 4, 5, 1), "+y": (2, 3, 7, 6), "-z": (0, 2, 6, 4),
+             "+z": (1, 5, 7, 3)}
+    uvs, faces = [], []
+    for face, q in quads.items():
+        for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
+            t = _outward(corners, tri, (0, 0, 0))
+            ids = []
+            for k in t:
+                uvs.append(face_uv(face, corners[k]))
+                ids.append(len(uvs) - 1)
+            faces.append((t, tuple(ids)))
+    write_obj(rel, corners, faces, uvs, note=note)
+
+
+def course_atlas():
+    png("materials/course_atlas.png", ATLAS_W, ATLAS_H, atlas_pixel)
+    write("materials/course_atlas.json", {"baseColour": [1, 1, 1, 1], "texture": "course_atlas.png", "lit": True})
+    for i in range(len(POLE_STRIPES)):
+        v = 1 - (NUMBER_ROWS * CELL + (i + 0.5) * STRIPE_ROW) / ATLAS_H
+        textured_box("meshes/pole_%d.obj" % i, lambda face, c: (c[0] + 0.5, v), "a striped pole, a unit box")
+    for n in range(1, max(HURDLES) + 1):
+        x0, y0 = number_cell(n)
+
+        def uv(face, c, x0=x0, y0=y0):
+            if face != "-z":  # seen from the approach side only; the rest is the board's frame
+                return ((x0 + 0.5) / ATLAS_W, 1 - (y0 + 0.5) / ATLAS_H)
+            return ((x0 + 0.5 + (c[0] + 0.5) * (CELL - 1)) / ATLAS_W, 1 - (y0 + 0.5 + (0.5 - c[1]) * (CELL - 1)) / ATLAS_H)
+        textured_box("meshes/number_%d.obj" % n, uv, "fence number %d's board, a unit box" % n)
+
+
+def wing_mesh():
+    """A fence's wing: the upright the cups hang on (at x = 0) and a slatted wing panel reaching
+    out to -x, 1 high; the part scales it to the fence."""
+    pos, fac = [], []
+    def box(cx, cy, cz, sx, sy, sz):
+        base = len(pos)
+        for x in (-0.5, 0.5):
+            for y in (-0.5, 0.5):
+                for z in (-0.5, 0.5):
+                    pos.append((cx + x * sx, cy + y * sy, cz + z * sz))
+        for q in [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]:
+            for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
+                fac.append(_outward(pos, tuple(base + k for k in tri), (cx, cy, cz)))
+    box(0, 0.5, 0, 0.16, 1.0, 0.16)             # upright
+    box(-1.0, 0.42, 0, 0.12, 0.84, 0.12)         # outer post
+    box(-0.5, 0.86, 0, 1.05, 0.07, 0.09)         # top rail
+    box(-0.5, 0.05, 0, 1.1, 0.1, 0.5)            # foot
+    for k in range(4):                            # slats
+        box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05)
+    write_obj("meshes/wing.obj", pos, fac, note="a fence wing: upright at x 0, panel to -x")
+    pos, fac = [], []
+    for x in (-2.26, 2.26):  # the cups a pole rests in, on the inner faces of the two uprights
+        box(x, 0, 0, 0.16, 0.07, 0.22)
+        box(x - 0.04 if x < 0 else x + 0.04, 0.06, 0, 0.08, 0.09, 0.22)
+    write_obj("meshes/cups.obj", pos, fac, note="a pair of pole cups 4.52 apart")
+
+
+def meshes():
+    mountain_meshes()
+    plant_meshes()
+    course_atlas()
+    wing_mesh()
+
+
 # ---- building blocks -------------------------------------------------------------------------
 
 def visual(mesh, color, static=True, shadow=True, material="solid"):
@@ -96,27 +365,33 @@ def sound(id_, name, clip, volume, loop=False, on_begin=False):
 
 
 def fence_part(height):
-    """A show jump, written once per height as a part file: two wings with a red flag on the
-    rider's right and a white one on the left, two poles, a number board, a fault zone at the
-    poles and the hurdle zone above them. Instances set the pole colours and the number.
+    """A show jump, written once per height as a part file: two wings with slatted panels, a red
+    flag on the rider's right and a white one on the left, cups under both striped poles, a
+    number board on the left wing, a fault zone at the poles and the hurdle zone above them.
+    Instances set the pole stripes and the number, and may add a filler under the low pole.
 
     Riding through knocks the poles (a fault): they leave their cups and fall (LoosePole, released
     by the horse's PoleKnocker); a jump that lifts the horse clear of the top pole enters the
     hurdle zone above it and misses the fault zone."""
     h = height
     wing = h + 0.6
-    top = shape("PoleTop", "box", [0.85, 0.15, 0.12, 1], (0, h, 0), (4.6, 0.14, 0.14))
-    low = shape("PoleLow", "box", [0.95, 0.95, 0.95, 1], (0, h * 0.55, 0), (4.6, 0.14, 0.14))
+    top = {"name": "PoleTop", "position": [0, h, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
+           "components": [visual("pole_0", [1, 1, 1, 1], material="course_atlas")]}
+    low = {"name": "PoleLow", "position": [0, h * 0.55, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
+           "components": [visual("pole_3", [1, 1, 1, 1], material="course_atlas")]}
     number = {"name": "Number", "position": [-3.25, 1.0, -0.1], "scale": [0.9, 0.9, 0.06],
-              "components": [visual("box", [0, 0, 0, 0], material="number_1", shadow=False)]}
+              "components": [visual("number_1", [1, 1, 1, 1], material="course_atlas", shadow=False)]}
     top["id"], low["id"], number["id"] = "top", "low", "number"
     for pole in (top, low):
         pole["components"].append({"type": "LoosePole", "fields": {"mass": 12}})
+    cup = [0.15, 0.15, 0.18, 1]
     return {"format": 1, "objects": [
-        shape("WingL", "box", [0.95, 0.95, 0.95, 1], (-2.4, wing / 2, 0), (0.3, wing, 0.3)),
-        shape("WingR", "box", [0.95, 0.95, 0.95, 1], (2.4, wing / 2, 0), (0.3, wing, 0.3)),
-        shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5)),
-        shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5)),
+        shape("WingL", "wing", [0.96, 0.96, 0.94, 1], (-2.4, 0, 0), (1.0, wing, 1.8)),
+        shape("WingR", "wing", [0.96, 0.96, 0.94, 1], (2.4, 0, 0), (1.0, wing, 1.8), rot=(0, 180, 0)),
+        shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
+        shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
+        shape("CupsTop", "cups", cup, (0, h - 0.1, 0.0), (1, 1, 1), shadow=False),
+        shape("CupsLow", "cups", cup, (0, h * 0.55 - 0.1, 0.0), (1, 1, 1), shadow=False),
         top, low,
         zone("Knock", "Fault", (0, 0, 0), (4.6, h + 0.1, 0.3), (0, (h + 0.1) / 2, 0)),
         zone("Clear", "Hurdle", (0, 0, 0), (4.6, 3.0, 0.6), (0, h + 3.1, 0)),
@@ -127,24 +402,79 @@ def fence_part_name(height):
     return "parts/fence_%03d" % round(height * 100)
 
 
-def jump(name, pos, heading, colors, height=1.0, number=1):
-    """One fence of a course: an instance of the fence part of that height."""
+FLOWERS = [[0.92, 0.2, 0.35, 1], [0.98, 0.82, 0.15, 1], [0.95, 0.5, 0.75, 1], [0.98, 0.98, 0.95, 1]]
+
+
+def filler(kind, height, k):
+    """What stands under a fence's low pole (it never reaches the pole: the zones decide)."""
+    low = height * 0.55
+    if kind == "flowers":
+        return [shape("FlowerBox", "box", [0.42, 0.28, 0.16, 1], (0, 0.15, 0), (3.8, 0.3, 0.5), shadow=False),
+                shape("Flowers", "crown_b", FLOWERS[k % 4], (0, 0.36, 0), (3.7, 0.28, 0.45), shadow=False)]
+    if kind == "wall":
+        tall = min(low - 0.12, 0.5)
+        return [shape("Wall", "box", [0.66, 0.3, 0.22, 1], (0, tall / 2, 0), (4.2, tall, 0.45)),
+                shape("Coping", "box", [0.86, 0.84, 0.8, 1], (0, tall + 0.04, 0), (4.3, 0.08, 0.5), shadow=False)]
+    if kind == "planks":
+        colours = ([0.12, 0.3, 0.7, 1], [0.96, 0.96, 0.94, 1]) if k % 2 else ([0.85, 0.15, 0.12, 1], [0.96, 0.96, 0.94, 1])
+        return [shape("Plank%d" % i, "box", colours[i], (0, 0.14 + 0.2 * i, 0.02), (4.3, 0.18, 0.05), shadow=False)
+                for i in range(2) if 0.14 + 0.2 * i + 0.1 < low - 0.1]
+    return []
+
+
+def jump(name, pos, heading, colors, height=1.0, number=1, dress=None):
+    """One fence of a course: an instance of the fence part of that height, its poles striped in
+    the given colours, with an optional filler under the low pole."""
     a, b = colors
-    return {"name": name, "instance": fence_part_name(height), "position": list(pos), "rotation": [0, heading, 0],
-            "overrides": {"@top": {"MeshVisual": {"color": a}}, "@low": {"MeshVisual": {"color": b}},
-                          "@number": {"MeshVisual": {"material": "number_%d" % number}}}}
+    obj = {"name": name, "instance": fence_part_name(height), "position": list(pos), "rotation": [0, heading, 0],
+           "overrides": {"@top": {"MeshVisual": {"mesh": pole_mesh_name(a)}},
+                         "@low": {"MeshVisual": {"mesh": pole_mesh_name(b)}},
+                         "@number": {"MeshVisual": {"mesh": "number_%d" % number}}}}
+    kids = filler(dress, height, number) if dress else []
+    if kids:
+        obj["children"] = kids
+    return obj
 
 
-def tree(name, pos, height):
-    return {"name": name, "position": list(pos), "children": [
-        shape("Trunk", "cylinder", [0.42, 0.3, 0.2, 1], (0, height / 2, 0), (0.5, height, 0.5)),
-        shape("Crown", "sphere", [0.2, 0.45, 0.18, 1], (0, height + 1.2, 0), (3.2, 3.0, 3.2))]}
+def tree(name, pos, height, k=0):
+    """A broad tree: a tapering trunk under three lumpy crowns in two greens."""
+    greens = [[0.2, 0.42, 0.16, 1], [0.26, 0.5, 0.2, 1], [0.17, 0.36, 0.14, 1]]
+    g = greens[k % 3]
+    g2 = greens[(k + 1) % 3]
+    w = height * 0.62
+    return {"name": name, "position": list(pos), "rotation": [0, (k * 47) % 360, 0], "children": [
+        shape("Trunk", "trunk", [0.4, 0.29, 0.2, 1], (0, height * 0.35, 0), (0.45, height * 0.7, 0.45), shadow=False),
+        shape("Crown", "crown_a", g, (0, height * 0.78, 0), (w, w * 0.85, w)),
+        shape("CrownL", "crown_b", g2, (-w * 0.32, height * 0.62, 0.2), (w * 0.7, w * 0.6, w * 0.7), shadow=False),
+        shape("CrownR", "crown_a", g2, (w * 0.3, height * 0.66, -0.2), (w * 0.65, w * 0.6, w * 0.65), shadow=False)]}
 
 
-def mountain(name, pos, size):
-    return {"name": name, "position": list(pos), "children": [
-        shape("Rock", "cone", [0.45, 0.44, 0.47, 1], (0, size / 2, 0), (size * 1.6, size, size * 1.6)),
-        shape("Snow", "cone", [0.95, 0.96, 1.0, 1], (0, size * 0.82, 0), (size * 0.55, size * 0.36, size * 0.55))]}
+def pine(name, pos, height, k=0):
+    greens = [[0.12, 0.3, 0.18, 1], [0.16, 0.36, 0.2, 1], [0.1, 0.26, 0.16, 1]]
+    return {"name": name, "position": list(pos), "rotation": [0, (k * 61) % 360, 0], "children": [
+        shape("Trunk", "trunk", [0.36, 0.25, 0.17, 1], (0, height * 0.1, 0), (0.35, height * 0.2, 0.35), shadow=False),
+        shape("Crown", "pine", greens[k % 3], (0, height * 0.12, 0), (height * 0.42, height * 0.9, height * 0.42))]}
+
+
+def rock(name, pos, size, k=0):
+    greys = [[0.5, 0.49, 0.47, 1], [0.44, 0.43, 0.42, 1], [0.56, 0.53, 0.5, 1]]
+    return shape(name, "rock", greys[k % 3], pos, (size, size * 0.7, size * 1.2), rot=(0, (k * 73) % 360, 0))
+
+
+def mountain(name, pos, size, k=0):
+    """A massif: a main peak and two shoulders, rock with snow caps, turned so no two look alike."""
+    m = "mountain_a" if k % 2 == 0 else "mountain_b"
+    o = "mountain_b" if k % 2 == 0 else "mountain_a"
+    rock_c = [[0.46, 0.49, 0.57, 1], [0.41, 0.44, 0.52, 1]][k % 2]
+    snow = [0.95, 0.96, 1.0, 1]
+    parts = []
+    for label_, mesh, dx, dz, s, hs in (("Main", m, 0, 0, 1.0, 1.0), ("West", o, -0.85, 0.25, 0.62, 0.7),
+                                        ("East", m, 0.8, 0.15, 0.55, 0.62)):
+        at = (dx * size, 0, dz * size)
+        sc = (size * 1.7 * s, size * hs, size * 1.7 * s)
+        parts.append(shape(label_, mesh, rock_c, at, sc, rot=(0, (k * 67 + dx * 90) % 360, 0), shadow=False))
+        parts.append(shape(label_ + "Snow", mesh + "_snow", snow, at, sc, rot=(0, (k * 67 + dx * 90) % 360, 0), shadow=False))
+    return {"name": name, "position": list(pos), "children": parts}
 
 
 def horse_rig(n, shadow=True):
@@ -326,7 +656,7 @@ def level_selection():
     for i in range(10):
         col, row = i % 5, i // 5
         lock = {"name": "Lock", "components": [rect((0.5, 0.5), (0, -34), (150, 34)),
-                {"type": "Label", "fields": {"text": "locked", "font": "DejaVuSans", "fontSize": 22, "color": [1, 0.85, 0.5, 1]}}]}
+                {"type": "Label", "fields": {"text": "locked", "font": "DejaVuSans", "fontSize": 24, "color": [1, 0.85, 0.5, 1]}}]}
         buttons.append(button("Level%d" % (i + 1), str(i + 1), (0.5, 0.5), (-440 + col * 220, 90 - row * 200),
                               [bind("@levels", "levelSelection", "LevelButtonClickListner", i + 1)],
                               size=(180, 160), id_="level%d" % (i + 1), interactable=False, font=56, extra_children=[lock]))
@@ -368,14 +698,14 @@ def course(level):
     palette = [([0.85, 0.15, 0.12, 1], [0.95, 0.95, 0.95, 1]), ([0.1, 0.3, 0.8, 1], [0.95, 0.95, 0.95, 1]),
                ([0.95, 0.75, 0.1, 1], [0.15, 0.5, 0.2, 1]), ([0.95, 0.95, 0.95, 1], [0.9, 0.4, 0.1, 1])]
     fences, _, (fx, fz, fh) = course_line_up(level)
-    jumps = [jump("Jump%d" % (i + 1), (x, 0, z), h, palette[(i + level) % 4], height, i + 1)
+    dress = [None, "flowers", None, "planks", "wall", "flowers", None, "planks"]
+    jumps = [jump("Jump%d" % (i + 1), (x, 0, z), h, palette[(i + level) % 4], height, i + 1,
+                  dress[(i * 3 + level) % len(dress)])
              for i, (x, z, h) in enumerate(fences)]
-    finish = {"name": "Finish", "position": [fx, 0, fz], "rotation": [0, fh, 0], "children": [
-        shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-3.2, 1.5, 0), (0.2, 3.0, 0.2)),
-        shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (3.2, 1.5, 0), (0.2, 3.0, 0.2)),
-        shape("Banner", "box", [0.1, 0.45, 0.2, 1], (0, 3.1, 0), (6.6, 0.5, 0.1)),
-        zone("Line", "CompleteCheck", (0, 0, 0), (6.4, 4, 0.6), (0, 2, 0))]}
-    return {"id": "course%d" % level, "name": "Course%d" % level, "active": False, "children": jumps + [finish]}
+    finish = start_finish_posts("Finish", "FINISH", (fx, 0, fz), fh,
+                                zone("Line", "CompleteCheck", (0, 0, 0), (6.4, 4, 0.6), (0, 2, 0)))
+    start = start_finish_posts("Start", "START", (0, 0, 4), 0)
+    return {"id": "course%d" % level, "name": "Course%d" % level, "active": False, "children": jumps + [finish, start]}
 
 
 def guide_beacon():
@@ -384,6 +714,204 @@ def guide_beacon():
     return {"id": "beacon", "name": "NextFence", "children": [
         shape("Marker", "cone", [1.0, 0.84, 0.1, 1], (-3.25, 2.9, -0.1), (0.9, 1.2, 0.9), rot=(180, 0, 0), static=False, shadow=False),
         shape("TakeOff", "box", [1.0, 0.9, 0.35, 0.55], (0, 0.02, -3.9), (4.2, 0.02, 2.3), static=False, shadow=False)]}
+
+
+# ---- the two show grounds ----------------------------------------------------------------------
+
+def arena_bounds(margin=10.0):
+    """The ground every course of every level covers, the U-turns and the start and finish
+    included, with `margin` round it: (x0, x1, z0, z1)."""
+    xs, zs = [], []
+    for level in range(1, 11):
+        fences, start, finish = course_line_up(level)
+        for x, z, _ in fences + [start, finish]:
+            xs.append(x)
+            zs.append(z)
+    _, _, z_first, _ = (None, None, min(zs), None)
+    return (min(xs) - 3.5 - margin, max(xs) + 3.5 + margin,
+            min(zs) - TURN_RADIUS - margin, max(zs) + RUN_OUT + TURN_RADIUS + margin)
+
+
+def env_light(sun, colour, ambient, fog, fog_start, fog_end):
+    return {"name": "Light", "components": [{"type": "SceneLight", "fields": {
+        "direction": list(sun), "color": list(colour), "ambient": list(ambient),
+        "fogColor": list(fog), "fogStart": fog_start, "fogEnd": fog_end}}]}
+
+
+def perimeter(x0, x1, z0, z1, step):
+    """Points every `step` along the rectangle's sides, with the heading of the side there."""
+    out = []
+    for a, b, fixed, along_x in ((x0, x1, z0, True), (x0, x1, z1, True), (z0, z1, x0, False), (z0, z1, x1, False)):
+        n = max(1, int((b - a) / step))
+        for i in range(n):
+            t = a + (i + 0.5) * (b - a) / n
+            out.append(((t, fixed) if along_x else (fixed, t), 0 if along_x else 90, (b - a) / n))
+    return out
+
+
+BANNER_COLOURS = [([0.1, 0.28, 0.62, 1], [1.0, 0.82, 0.1, 1]), ([0.78, 0.1, 0.12, 1], [1, 1, 1, 1]),
+                  ([0.1, 0.45, 0.25, 1], [1, 1, 1, 1]), ([0.98, 0.55, 0.1, 1], [0.1, 0.1, 0.15, 1]),
+                  ([0.15, 0.15, 0.2, 1], [0.3, 0.75, 0.95, 1])]
+SHIRTS = [[0.85, 0.15, 0.15, 1], [0.15, 0.35, 0.8, 1], [0.95, 0.85, 0.2, 1], [0.2, 0.6, 0.3, 1], [0.95, 0.95, 0.95, 1],
+          [0.6, 0.25, 0.65, 1], [0.95, 0.5, 0.15, 1], [0.2, 0.2, 0.25, 1], [0.5, 0.75, 0.95, 1], [0.9, 0.45, 0.6, 1]]
+SKIN = [[0.93, 0.78, 0.64, 1], [0.76, 0.56, 0.4, 1], [0.5, 0.34, 0.24, 1], [0.98, 0.85, 0.72, 1]]
+
+
+def boards(x0, x1, z0, z1):
+    """The arena's white boards, with a banner of a made-up sponsor's colours on every other one."""
+    out = []
+    for i, ((x, z), heading, length) in enumerate(perimeter(x0, x1, z0, z1, 16)):
+        out.append(shape("Board%d" % i, "box", [0.95, 0.95, 0.93, 1], (x, 0.45, z), (length - 0.3, 0.9, 0.12),
+                         rot=(0, heading, 0), shadow=False))
+        if i % 2 == 0:
+            face, mark = BANNER_COLOURS[(i // 2) % len(BANNER_COLOURS)]
+            out.append({"name": "Banner%d" % i, "position": [x, 0.55, z], "rotation": [0, heading, 0], "children": [
+                shape("Face", "box", face, (0, 0, 0), (length * 0.55, 0.7, 0.26), shadow=False),
+                shape("Mark", "box", mark, (-length * 0.12, 0, 0), (length * 0.22, 0.22, 0.3), shadow=False),
+                shape("Dot", "head", mark, (length * 0.16, 0, 0), (0.45, 0.45, 0.32), shadow=False)]})
+    return out
+
+
+def grandstand(name, pos, length, rows):
+    """Stepped seats under a roof, facing +x, full of spectators in every colour."""
+    kids = []
+    for r in range(rows):
+        kids.append(shape("Step%d" % r, "box", [0.62, 0.64, 0.68, 1], (-1.2 * r, 0.3 + 0.3 * r, 0), (1.2, 0.6 + 0.6 * r, length),
+                          shadow=False))
+    back = -1.2 * rows
+    kids.append(shape("Back", "box", [0.16, 0.26, 0.5, 1], (back, 2.4, 0), (0.3, 4.8 + 0.6 * rows, length + 0.4), shadow=False))
+    for side, z in (("SideS", -length / 2), ("SideN", length / 2)):
+        kids.append(shape(side, "box", [0.16, 0.26, 0.5, 1], (back / 2, 1.6, z), (-back + 0.6, 3.2, 0.25), shadow=False))
+    kids.append(shape("Roof", "box", [0.85, 0.87, 0.9, 1], (back / 2 + 0.2, 4.4 + 0.6 * rows, 0), (-back + 2.4, 0.25, length + 1.2),
+                      rot=(0, 0, -8), shadow=False))
+    for z in (-length / 2, 0, length / 2):
+        kids.append(shape("Post%d" % int(z), "box", [0.8, 0.8, 0.82, 1], (0.9, 2.6 + 0.3 * rows, z), (0.18, 5.2 + 0.6 * rows, 0.18),
+                          shadow=False))
+    per_row = int(length / 1.1)
+    n = 0
+    for r in range(rows):
+        for c in range(per_row):
+            if (r * 7 + c * 3) % 11 == 0:  # a few empty seats
+                continue
+            z = -length / 2 + 0.6 + c * (length - 1.2) / (per_row - 1)
+            shirt = SHIRTS[(r * 3 + c * 7 + c // 3) % len(SHIRTS)]
+            skin = SKIN[(r + c * 5) % len(SKIN)]
+            y = 0.6 + 0.6 * r
+            kids.append({"name": "Fan%d" % n, "position": [-1.2 * r - 0.1, y, z], "children": [
+                shape("Body", "box", shirt, (0, 0.35, 0), (0.42, 0.7, 0.5), shadow=False),
+                shape("Head", "head", skin, (0.02, 0.86, 0), (0.3, 0.32, 0.3), shadow=False)]})
+            n += 1
+    return {"name": name, "position": list(pos), "children": kids}
+
+
+def judges_box(name, pos, heading):
+    """A raised hut with a wide window facing the arena (+x) and a clock board on the roof."""
+    return {"name": name, "position": list(pos), "rotation": [0, heading, 0], "children": [
+        shape("Stilts", "box", [0.5, 0.4, 0.3, 1], (0, 0.6, 0), (3.0, 1.2, 3.6)),
+        shape("Cabin", "box", [0.97, 0.96, 0.92, 1], (0, 2.3, 0), (3.2, 2.2, 3.8)),
+        shape("Window", "box", [0.12, 0.2, 0.3, 1], (1.55, 2.5, 0), (0.2, 1.0, 3.0), shadow=False),
+        shape("Sill", "box", [0.16, 0.3, 0.55, 1], (1.6, 1.9, 0), (0.3, 0.15, 3.6), shadow=False),
+        shape("Roof", "box", [0.16, 0.3, 0.55, 1], (0, 3.55, 0), (3.8, 0.3, 4.4)),
+        shape("Clock", "box", [0.1, 0.1, 0.12, 1], (0.6, 4.3, 0), (0.25, 1.0, 2.4), shadow=False),
+        shape("ClockFace", "box", [1.0, 0.72, 0.15, 1], (0.75, 4.3, 0), (0.05, 0.5, 1.8), shadow=False)]}
+
+
+def ring_points(x0, x1, z0, z1, gap, step, seed):
+    """Places beyond the rectangle grown by `gap`, about `step` apart, a little scattered."""
+    rnd = _rand(seed)
+    out = []
+    for (x, z), heading, _ in perimeter(x0 - gap, x1 + gap, z0 - gap, z1 + gap, step):
+        dx, dz = (0, 1) if heading == 0 else (1, 0)
+        sign = 1 if (z > z1 if heading == 0 else x > x1) else -1
+        d = rnd() * 10
+        out.append((x + dx * sign * d + (rnd() - 0.5) * 4, z + dz * sign * d + (rnd() - 0.5) * 4))
+    return out
+
+
+def field_environment():
+    """The sand arena: boards with banners round the courses, a grandstand and the judges' box on
+    the west side, trees beyond, under a warm sun with haze on the horizon."""
+    x0, x1, z0, z1 = arena_bounds(8)
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    kids = [env_light((-0.45, -0.8, 0.38), (1.0, 0.95, 0.84), (0.5, 0.56, 0.66), (0.76, 0.83, 0.9), 140, 600),
+            shape("Sand", "plane", [0.84, 0.74, 0.56, 1], (cx, 0.02, cz), (x1 - x0, 1, z1 - z0), shadow=False),
+            shape("Track", "plane", [0.74, 0.64, 0.47, 1], (cx, 0.015, cz), (x1 - x0 + 6, 1, z1 - z0 + 6), shadow=False)]
+    kids += boards(x0, x1, z0, z1)
+    kids.append(grandstand("Grandstand", (x0 - 4, 0, cz - 30), 44, 5))
+    kids.append(grandstand("GrandstandNorth", (cx, 0, z1 + 4), 36, 4))
+    kids[-1]["rotation"] = [0, 90, 0]
+    kids.append(judges_box("JudgesBox", (x0 - 5, 0, cz + 22), 0))
+    for i, (x, z) in enumerate(ring_points(x0, x1, z0, z1, 14, 18, 7)):
+        if x < x0 - 6 and cz - 60 < z < cz + 30:   # behind the grandstand and the judges: keep clear
+            continue
+        kids.append(tree("Tree%d" % i, (x, 0, z), 6 + (i * 5) % 4, i))
+    return {"id": "field", "name": "Field", "active": False, "children": kids}
+
+
+def mountain_environment():
+    """A show ground on the grass of a valley: a white rail round the courses, pines in clumps,
+    rocks, and snow-capped massifs all round, with a cool light and a long blue haze."""
+    x0, x1, z0, z1 = arena_bounds(8)
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    kids = [env_light((0.5, -0.75, 0.42), (1.0, 0.97, 0.9), (0.48, 0.55, 0.68), (0.7, 0.78, 0.88), 160, 760),
+            shape("ShowGround", "plane", [0.4, 0.62, 0.28, 1], (cx, 0.015, cz), (x1 - x0, 1, z1 - z0), shadow=False)]
+    for i, ((x, z), heading, length) in enumerate(perimeter(x0, x1, z0, z1, 12)):
+        kids.append({"name": "Rail%d" % i, "position": [x, 0, z], "rotation": [0, heading, 0], "children": [
+            shape("Top", "box", [0.97, 0.97, 0.95, 1], (0, 0.95, 0), (length, 0.1, 0.1), shadow=False),
+            shape("Mid", "box", [0.97, 0.97, 0.95, 1], (0, 0.5, 0), (length, 0.1, 0.1), shadow=False),
+            shape("Post", "box", [0.97, 0.97, 0.95, 1], (-length / 2, 0.5, 0), (0.14, 1.0, 0.14), shadow=False)]})
+    for i, (x, z) in enumerate(ring_points(x0, x1, z0, z1, 12, 9, 13)):
+        kids.append(pine("Pine%d" % i, (x, 0, z), 7 + (i * 7) % 6, i))
+    rnd = _rand(17)
+    for i, (x, z) in enumerate(ring_points(x0, x1, z0, z1, 26, 10, 29)):
+        if i % 3 == 0:
+            kids.append(rock("Rock%d" % i, (x, -0.1, z), 1.2 + rnd() * 2.5, i))
+        else:
+            kids.append(pine("PineFar%d" % i, (x, 0, z), 9 + (i * 5) % 7, i + 1))
+    kids.append(judges_box("JudgesBox", (x0 - 5, 0, cz), 0))
+    for i, (x, z, s) in enumerate([(-190, 420, 95), (60, 500, 125), (290, 430, 90), (-380, 160, 105), (470, 200, 100),
+                                   (-300, -180, 90), (160, -300, 105), (440, -90, 85)]):
+        kids.append(mountain("Massif%d" % i, (x, 0, z), s, i))
+    return {"id": "mountains", "name": "Mountains", "active": False, "children": kids}
+
+
+def letters_board(text, width, height, back, ink):
+    """A banner picture: `text` in the block font on `back`."""
+    glyphs = dict(DIGITS)
+    glyphs.update({"S": "111100111001111", "T": "111010010010010", "A": "010101111101101", "R": "110101110101101",
+                   "F": "111100110100100", "I": "111010010010111", "N": "110101101101101", "H": "101101111101101"})
+    scale = height // 8
+    gap = scale
+    tw = len(text) * 3 * scale + (len(text) - 1) * gap
+    left, top = (width - tw) // 2, (height - 5 * scale) // 2
+
+    def pixel(x, y):
+        if y < 2 or y >= height - 2:
+            return tuple(ink) + (255,)
+        for i, ch in enumerate(text):
+            cx = x - left - i * (3 * scale + gap)
+            cy = y - top
+            if 0 <= cx < 3 * scale and 0 <= cy < 5 * scale and glyphs[ch][(cy // scale) * 3 + cx // scale] == "1":
+                return tuple(ink) + (255,)
+        return tuple(back) + (255,)
+    return pixel
+
+
+def start_finish_posts(name, text, pos, heading, zone_=None):
+    """Two posts with a white flag on the left and a red one on the right; the finish has a lettered
+    banner over them (the start has none: the camera rides through it right behind the horse)."""
+    post = [0.96, 0.96, 0.94, 1]
+    kids = [shape("PostL", "box", post, (-3.3, 1.7, 0), (0.18, 3.4, 0.18)),
+            shape("PostR", "box", post, (3.3, 1.7, 0), (0.18, 3.4, 0.18)),
+            shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-3.3, 3.1, -0.45), (0.03, 0.55, 0.8), shadow=False),
+            shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (3.3, 3.1, -0.45), (0.03, 0.55, 0.8), shadow=False),
+            {"name": "Banner", "position": [0, 3.65, 0], "scale": [6.8, 0.85, 0.08],
+             "components": [visual("box", [1, 1, 1, 1], material="banner_" + text.lower(), shadow=False)]}]
+    if not zone_:
+        kids.pop()
+    if zone_:
+        kids.append(zone_)
+    return {"name": name, "position": list(pos), "rotation": [0, heading, 0], "children": kids}
 
 
 def play():
@@ -402,19 +930,19 @@ def play():
     for n in range(1, 11):
         _, (sx, sz, sh), _ = course_line_up(n)
         starts.append({"id": "start%d" % n, "name": "Start%d" % n, "position": [sx, 0, sz], "rotation": [0, sh, 0]})
-    # Trees stand around the arena, clear of every course (lines run from x 0 to 54, z 0 to 215).
-    trees = [tree("Tree%d" % i, (x, 0, z), 5 + i % 4) for i, (x, z) in enumerate(
-        [(-22, 10), (-26, 60), (-20, 110), (-28, 170), (-24, 225), (100, 20), (106, 90), (98, 150),
-         (104, 215), (40, -28), (-5, -32), (80, -30), (30, 250), (70, 246)])]
-    peaks = [mountain("Peak%d" % i, (x, 0, z), s) for i, (x, z, s) in enumerate(
-        [(-160, 320, 120), (60, 380, 160), (260, 300, 110), (-320, 120, 140), (420, 140, 130)])]
 
     def results(prefix, title, ids):
-        return [label("Title", (0.5, 0.75), (0, 0), title, size=(800, 90), font=60),
-                label("Hurdles", (0.5, 0.55), (-220, 0), "", id_=ids[0], size=(200, 60), font=40),
-                label("Faults", (0.5, 0.55), (0, 0), "", id_=ids[1], size=(200, 60), font=40),
-                label("Time", (0.5, 0.55), (220, 0), "", id_=ids[2], size=(200, 60), font=40),
-                label("Legend", (0.5, 0.55), (0, -55), "hurdles          faults           time", size=(700, 40), font=24),
+        # Each number on a card of its own with its caption right under it; the numbers stay the
+        # panel's own children (Hurdles, Faults, Time), as the autopilot reads them there.
+        def figure(name, x, id_, caption):
+            card = {"name": name + "Card", "components": [rect((0.5, 0.56), (x, 0), (230, 130)),
+                    {"type": "Panel", "fields": {"color": [1, 1, 1, 0.12], "cornerRadius": 16}}]}
+            return [card, label(name, (0.5, 0.56), (x, 18), "", id_=id_, size=(220, 64), font=48),
+                    label(name + "Caption", (0.5, 0.56), (x, -38), caption, size=(220, 36), font=26,
+                          color=(0.85, 0.9, 1, 1))]
+        return [label("Title", (0.5, 0.78), (0, 0), title, size=(800, 90), font=60)] + \
+            figure("Hurdles", -250, ids[0], "hurdles") + figure("Faults", 0, ids[1], "faults") + \
+            figure("Time", 250, ids[2], "time") + [
                 button(prefix + "Restart", "Restart", (0.5, 0.3), (-280, 0), [bind("@gm", "PauseMenuButtons", "RestartPressed")]),
                 button(prefix + "Next", "Courses", (0.5, 0.3), (0, 0), [bind("@gm", "PauseMenuButtons", "Next")]),
                 button(prefix + "Menu", "Menu", (0.5, 0.3), (280, 0), [bind("@gm", "PauseMenuButtons", "MainMenu")])]
@@ -423,12 +951,12 @@ def play():
         {"id": "gm", "name": "GAME_MANAGER", "components": [
             {"type": "GameManager", "fields": gm_fields}, {"type": "MainScript", "fields": ms_fields},
             {"type": "PauseMenuButtons", "fields": {"PauseObj": "@pausePanel", "Loading": "@loading"}}]},
-        ground(1600), light(), screenshot(), ridden_horse(1, 7.5), ridden_horse(2, 7.0),
+        ground(1600), screenshot(), ridden_horse(1, 7.5), ridden_horse(2, 7.0),
         {"name": "Courses", "children": [course(n) for n in range(1, 11)]},
         {"name": "StartMarkers", "children": starts},
         guide_beacon(),
-        {"id": "field", "name": "Field", "active": False, "children": trees},
-        {"id": "mountains", "name": "Mountains", "active": False, "children": peaks},
+        field_environment(),
+        mountain_environment(),
         {"name": "Sounds", "children": [
             {"id": "woodHit", "name": "WoodHit", "components": [{"type": "SoundSource", "fields": {"clip": "wood_knock"}}]},
             {"id": "achievement", "name": "Achievement", "components": [{"type": "SoundSource", "fields": {"clip": "chime", "volume": 0.8}}]},
@@ -445,9 +973,9 @@ def play():
         camera((0, 4, -10), (10, 0, 0), follow=True),
         canvas([
             label("HurdlesText", (0, 1), (150, -45), "", id_="hurdles", size=(260, 56), font=36, align="Left"),
-            label("HurdlesCaption", (0, 1), (150, -82), "hurdles", size=(260, 30), font=20, align="Left"),
+            label("HurdlesCaption", (0, 1), (150, -82), "hurdles", size=(260, 30), font=24, align="Left"),
             label("FaultsText", (0, 1), (150, -125), "", id_="faults", size=(260, 56), font=36, align="Left"),
-            label("FaultsCaption", (0, 1), (150, -162), "faults", size=(260, 30), font=20, align="Left"),
+            label("FaultsCaption", (0, 1), (150, -162), "faults", size=(260, 30), font=24, align="Left"),
             label("TimeText", (0.5, 1), (0, -45), "", id_="time", size=(260, 60), font=44),
             {"id": "buttons", "name": "Buttons", "components": [rect(None, None, None, stretch=True)], "children": [
                 button("JumpButton", "Jump", (1, 0), (-140, 140), [bind("@gm", "GameManager", "Jump")], size=(190, 190),
@@ -473,38 +1001,18 @@ def play():
             loading()])]}
 
 
-# A 3 x 5 pixel font for the fence numbers, one string of rows per digit.
+# A 3 x 5 pixel font for the fence numbers and the finish banner, one string of rows per digit.
 DIGITS = {"0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
           "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001010010010",
           "8": "111101111101111", "9": "111101111001111"}
 
 
-def number_board(n):
-    """A number board's picture: dark digits on white in a blue frame, 48 x 48 pixels."""
-    text = str(n)
-    scale, gap = 4, 3
-    width = len(text) * 3 * scale + (len(text) - 1) * gap
-    left, top = (48 - width) // 2, (48 - 5 * scale) // 2
-
-    def pixel(x, y):
-        if x < 3 or y < 3 or x >= 45 or y >= 45:
-            return (30, 60, 150, 255)
-        for i, ch in enumerate(text):
-            cx = x - left - i * (3 * scale + gap)
-            cy = y - top
-            if 0 <= cx < 3 * scale and 0 <= cy < 5 * scale and DIGITS[ch][(cy // scale) * 3 + cx // scale] == "1":
-                return (20, 20, 30, 255)
-        return (250, 250, 245, 255)
-    return pixel
-
-
 def materials():
+    for text, back, ink in (("FINISH", (20, 110, 55), (250, 250, 245)),):
+        png("materials/banner_%s.png" % text.lower(), 128, 32, letters_board(text, 128, 32, back, ink))
+        write("materials/banner_%s.json" % text.lower(), {"baseColour": [1, 1, 1, 1], "texture": "banner_%s.png" % text.lower(), "lit": True})
     write("materials/solid.json", {"baseColour": [1, 1, 1, 1], "lit": True})
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
-    # One number board per fence of the longest course.
-    for n in range(1, max(HURDLES) + 1):
-        png("materials/number_%d.png" % n, 48, 48, number_board(n))
-        write("materials/number_%d.json" % n, {"baseColour": [1, 1, 1, 1], "texture": "number_%d.png" % n, "lit": True})
 
 
 def pictures():
@@ -520,6 +1028,7 @@ def pictures():
 
 def main():
     materials()
+    meshes()
     pictures()
     for height in sorted({h for _, _, h in LINES.values()} | {1.0}):
         write("scenes/%s.json" % fence_part_name(height), fence_part(height))

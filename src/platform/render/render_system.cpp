@@ -221,8 +221,15 @@ void RenderSystem::rebuildStatic() {
     render::BlobShadow blob;
     for (const StaticKey& key : scratchKeys_) {
         const auto& v = static_cast<const MeshVisual&>(*Ref<Component>(key.visual).get());
-        items.push_back({render::MeshId{key.mesh}, render::MaterialId{key.material},
-                         v.entity().worldMatrix(), glm::vec4(1.0f)});
+        // An opaque colour goes into the vertices over the material's white variant, so visuals
+        // of one material share a draw whatever their colours (a course has dozens of them);
+        // see-through colours keep their own variant, which draws in the transparent pass.
+        const bool bake = v.overridesColor() && v.color.a >= 1.0f;
+        const render::MaterialId material =
+            bake ? assets_->material(v.material.name, glm::vec4(1.0f))
+                 : render::MaterialId{key.material};
+        items.push_back({render::MeshId{key.mesh}, material, v.entity().worldMatrix(),
+                         bake ? v.color : glm::vec4(1.0f)});
         if (key.castShadow && makeBlob(v, blob)) staticBlobs_.push_back(blob);
     }
     if (!items.empty()) staticBatch_ = renderer_->createStaticBatch(items);

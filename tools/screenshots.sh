@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Renders the game's screens headless at 1280x720 into docs/screenshots/: the main menu, both
+# horses, the level selection, a briefing, a ride on a course of each environment, a horse over
+# a fence, a knocked pole falling and both result panels. Builds the debug preset first when
+# the game is missing.
+#   bash tools/screenshots.sh [path/to/clearround]
+# ONLY="jump result_clear" renders only those.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+GAME=${1:-build/debug/clearround}
+if [ ! -x "$GAME" ]; then cmake --preset debug >/dev/null && cmake --build --preset debug -j 4 >/dev/null; fi
+OUT=docs/screenshots
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$OUT"
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
+
+# A data dir whose saved progress unlocks every course (the pref file's check is FNV-1a 64 of
+# the compact JSON of its values).
+unlocked_prefs() {
+    mkdir -p "$1"
+    python3 - "$1/prefs.json" <<'PY'
+import json, sys
+values = {"UnlockedLevels": 10}
+h = 14695981039346656037
+for c in json.dumps(values, separators=(",", ":")).encode():
+    h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+with open(sys.argv[1], "w") as f:
+    json.dump({"format": 1, "values": values, "check": "%016x" % h}, f)
+PY
+}
+
+# shoot NAME SCRIPT_LINES...: runs the script in a fresh unlocked data dir and keeps each
+# screenshot it takes as NAME-<n>.png, or NAME.png when it takes one.
+shoot() {
+    local name=$1
+    shift
+    if [ -n "${ONLY:-}" ] && [[ " $ONLY " != *" $name "* ]]; then return; fi
+    local dir="$WORK/$name"
+    unlocked_prefs "$dir"
+    local last
+    last=$(printf '%s\n' "$@" | awk '{print $2}' | sort -g | tail -1)
+    printf '%s\n' "$@" "at $(python3 -c "print($last + 1)") quit" >"$dir/script.txt"
+    "$GAME" --headless --size 1280x720 --data-dir "$dir" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 || {
+        echo "$name: the run failed, see its log:" >&2
+        cat "$dir/log.txt" >&2
+        exit 1
+    }
+    local shots=("$dir"/testscreen-*.png)
+    if [ "${#shots[@]}" -eq 1 ]; then
+        cp "${shots[0]}" "$OUT/$name.png"
+    else
+        local i=1
+        for s in $(ls "$dir"/testscreen-*.png | sort -V); do cp "$s" "$OUT/$name-$i.png"; i=$((i + 1)); done
+    fi
+}
+
+TO_LEVELS=("at 2.0 click PlayButton" "at 4.0 click GoButton")
+
+shoot main_menu "at 2.5 key k"
+shoot horses "at 2.0 click PlayButton" "at 3.5 key k" "at 4.0 click ForwardButton" "at 6.5 key k"
+shoot level_selection "${TO_LEVELS[@]}" "at 5.5 key k"
+shoot briefing "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 14 key k"
+shoot ride_field "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 8.1 key k"
+shoot jump "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 7.73 tap Jump" "at 8.05 key k"
+shoot ride_mountains "${TO_LEVELS[@]}" "at 5.0 click Level5" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 8.1 key k"
+# Riding through the first fence: its poles fall.
+shoot knock "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 8.45 key k"
+# Riding past the first fence without jumping: faults end the round.
+shoot result_fail "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 93 key k"
+# A clear round of level 1: a jump on each take-off strip, a U-turn at the end of the first line.
+CLEAR=("${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" "at 7 stick CharacterMove 0 1"
+    "at 7.73 tap Jump" "at 9.53 tap Jump" "at 11.33 tap Jump" "at 13.13 tap Jump" "at 14.93 tap Jump"
+    "at 16.3 stick CharacterMove 0.7071 1" "at 18.42 stick CharacterMove 0 1"
+    "at 18.41 tap Jump" "at 20.21 tap Jump" "at 22.01 tap Jump" "at 23.81 tap Jump" "at 25.61 tap Jump")
+shoot result_clear "${CLEAR[@]}" "at 33.5 key k"
