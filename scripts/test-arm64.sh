@@ -53,7 +53,10 @@ if [ "$quick" -eq 1 ]; then
     ctest --test-dir "$build/tests/$area" -j "$jobs" --output-on-failure
   done
 else
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure
+  # Every test but the autopilot's 49 whole rides, which the native suite runs; two of them here
+  # (level 1 on either jump input) show that a ride is won the same under arm64.
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE autopilot
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure -R '^autopilot[.]level1[.]animal1[.](key|touch)[.]60fps$'
 fi
 
 echo "== headless ride under qemu-aarch64 (no rendering)"
