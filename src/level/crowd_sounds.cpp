@@ -16,23 +16,20 @@ const cr::ComponentDeclaration<CrowdSounds> kDeclaration("CrowdSounds", [](auto&
              [](const CrowdSounds& c) { return c.entity().component<PlayerManager>() != nullptr; });
 });
 
-void play(const cr::Ref<cr::SoundSource>& source) {
-    if (cr::SoundSource* s = source.get()) s->play();
-}
 }  // namespace
 
 void CrowdSounds::onFrame() {
     const GameManager* manager = GameManager::Instance(world());
     if (manager == nullptr) return;
     // 1. A sigh for each new fault (faults that came in the same frame sound as one).
-    if (manager->FaultCounter > faultsHeard_) play(Sigh);
+    if (manager->FaultCounter > faultsHeard_) cr::playIfSet(Sigh);
     faultsHeard_ = manager->FaultCounter;
     // 2. Applause and the chime, once, when the round has ended clear.
     const PlayerManager* judge = entity().component<PlayerManager>();
     if (!cheered_ && judge != nullptr && judge->roundEndedClear()) {
         cheered_ = true;
-        play(Applause);
-        play(Chime);
+        cr::playIfSet(Applause);
+        cr::playIfSet(Chime);
     }
 }
 

@@ -83,7 +83,7 @@ void Hoofbeats::stepLanding() {
         return;
     }
     if (airborne_ >= kMinFlight) {
-        if (cr::SoundSource* landing = Landing.get()) landing->play();
+        cr::playIfSet(Landing);
     }
     airborne_ = 0.0;
 }

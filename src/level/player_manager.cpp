@@ -26,9 +26,6 @@ T* onMainCamera(GameManager& manager) {
     return camera ? camera->entity().component<T>() : nullptr;
 }
 
-void play(const cr::Ref<cr::SoundSource>& source) {
-    if (cr::SoundSource* s = source.get()) s->play();
-}
 }  // namespace
 
 void PlayerManager::onBegin() {
@@ -52,7 +49,7 @@ void PlayerManager::onContact(const cr::Contact& contact) {
 
     // 2. A hurdle counts once: the zone is retagged so it never counts again.
     if (tag == kHurdleTag) {
-        play(manager->AchievementAudioSource);
+        cr::playIfSet(manager->AchievementAudioSource);
         zone->setTag(kUntagged);
         manager->HurdleCounter += 1;
         manager->GamePlayProgress_Updator();
@@ -60,7 +57,7 @@ void PlayerManager::onContact(const cr::Contact& contact) {
     }
     // 3. A fault counts at every entry; the hurdle target is also the fault limit.
     if (tag == kFaultTag) {
-        play(manager->WoodHitAudioSource);
+        cr::playIfSet(manager->WoodHitAudioSource);
         manager->FaultCounter += 1;
         manager->GamePlayProgress_Updator();
         if (manager->FaultCounter >= manager->MissionCounter) {

@@ -43,7 +43,7 @@ void PoleKnocker::onContact(const cr::Contact& contact) {
     if (zone == nullptr || zone->tag() != PlayerManager::kFaultTag) return;
     cr::Entity* fence = zone->parent();
     if (fence == nullptr || knockDown(*fence) == 0) return;
-    if (cr::SoundSource* clatter = Clatter.get()) clatter->play();
+    cr::playIfSet(Clatter);
 }
 
 int PoleKnocker::knockDown(cr::Entity& fence) {

@@ -126,6 +126,15 @@ class GameWorld {
         rider().setPosition(at);
         rider().setEulerAngles({0, 0, 0});
     }
+    // Rides straight ahead (+z) from `from` until `done` or `limit` frames; true when it held.
+    template <class Pred>
+    bool rideForward(glm::vec3 from, Pred done, int limit = 900) {
+        place(from);
+        stick(0.0f, 1.0f);
+        const bool ok = until(done, limit);
+        stick(0.0f, 0.0f);
+        return ok;
+    }
     // Closes the objective briefing as the OK button would.
     void closeBriefing() {
         std::string why;

@@ -233,22 +233,12 @@ TEST(Briefing, OkDuringTypingClosesAtOnceWithOneInterstitial) {
     EXPECT_EQ(g.text("Canvas/Objective/ObjectiveText"), partial);
 }
 
-// Rides straight ahead (+z) from `from` until `done` or `limit` frames.
-template <class Pred>
-bool rideForward(GameWorld& g, glm::vec3 from, Pred done, int limit = 900) {
-    g.place(from);
-    g.stick(0.0f, 1.0f);
-    const bool ok = g.until(done, limit);
-    g.stick(0.0f, 0.0f);
-    return ok;
-}
-
 TEST(Judging, ACleanRoundSucceedsAndUnlocksTheNextLevel) {
     GameWorld g;
     g.frames(1);
     g.closeBriefing();
-    ASSERT_TRUE(rideForward(
-        g, {0, 0, 0}, [&] { return g.find("Camera")->component<CameraRotation>()->enabled(); }));
+    ASSERT_TRUE(g.rideForward(
+        {0, 0, 0}, [&] { return g.find("Camera")->component<CameraRotation>()->enabled(); }));
     EXPECT_EQ(g.manager().HurdleCounter, 10);
     EXPECT_EQ(g.manager().FaultCounter, 0);
     EXPECT_EQ(g.count("contact", "tag", "Hurdle"), 10);
@@ -285,7 +275,7 @@ TEST(Judging, TheTenthFaultOnLevelOneFailsAtOnce) {
     GameWorld g;
     g.frames(1);
     g.closeBriefing();
-    ASSERT_TRUE(rideForward(g, {8, 0, 0}, [&] { return g.manager().FaultCounter >= 10; }));
+    ASSERT_TRUE(g.rideForward({8, 0, 0}, [&] { return g.manager().FaultCounter >= 10; }));
     g.frames(1);
     EXPECT_EQ(g.manager().FaultCounter, 10);
     EXPECT_EQ(g.count("sound", "object", "Sounds/WoodHit"), 10);
@@ -318,13 +308,13 @@ TEST(Judging, FinishOutcomes) {
         g.closeBriefing();
         auto ended = [&] { return g.find("Camera")->component<CameraRotation>()->enabled(); };
         if (ride == Ride::FaultFirst) {
-            ASSERT_TRUE(rideForward(g, {8, 0, 0}, [&] { return g.manager().FaultCounter == 1; }));
+            ASSERT_TRUE(g.rideForward({8, 0, 0}, [&] { return g.manager().FaultCounter == 1; }));
         }
         if (ride == Ride::TooMany) {
-            ASSERT_TRUE(rideForward(g, {-8, 0, 0}, [&] { return g.manager().HurdleCounter == 1; }));
+            ASSERT_TRUE(g.rideForward({-8, 0, 0}, [&] { return g.manager().HurdleCounter == 1; }));
         }
         const glm::vec3 lane = ride == Ride::TooFew ? glm::vec3(-8, 0, 0) : glm::vec3(0, 0, 0);
-        ASSERT_TRUE(rideForward(g, lane, ended)) << static_cast<int>(ride);
+        ASSERT_TRUE(g.rideForward(lane, ended)) << static_cast<int>(ride);
         g.seconds(5.1);
         EXPECT_EQ(active(g, "Canvas/SuccessPanel"), succeeds) << static_cast<int>(ride);
         EXPECT_EQ(active(g, "Canvas/FailPanel"), !succeeds) << static_cast<int>(ride);
@@ -337,18 +327,18 @@ TEST(Judging, AHurdleCountsOnceAFaultAtEveryEntry) {
     g.closeBriefing();
     // Through Hurdle1 (z = 6) and back, twice.
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(rideForward(g, {0, 0, 3}, [&] { return g.rider().position().z > 8.0f; }));
+        ASSERT_TRUE(g.rideForward({0, 0, 3}, [&] { return g.rider().position().z > 8.0f; }));
     }
     EXPECT_EQ(g.manager().HurdleCounter, 1);
     EXPECT_EQ(g.find("Courses/Course1/Hurdle1")->tag(), "Untagged");
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(rideForward(g, {8, 0, 3}, [&] { return g.rider().position().z > 8.0f; }));
+        ASSERT_TRUE(g.rideForward({8, 0, 3}, [&] { return g.rider().position().z > 8.0f; }));
     }
     EXPECT_EQ(g.manager().FaultCounter, 2);
     EXPECT_EQ(g.text("Canvas/FaultsText"), "2");
     EXPECT_EQ(g.text("Canvas/HurdlesText"), "1/10");
     // A zone with another tag changes nothing.
-    ASSERT_TRUE(rideForward(g, {-16, 0, 3}, [&] { return g.rider().position().z > 8.0f; }));
+    ASSERT_TRUE(g.rideForward({-16, 0, 3}, [&] { return g.rider().position().z > 8.0f; }));
     EXPECT_EQ(g.manager().HurdleCounter, 1);
     EXPECT_EQ(g.manager().FaultCounter, 2);
 }
@@ -360,7 +350,7 @@ TEST(Judging, ContactsAfterTheEndingChangeNothing) {
     GameWorld g;
     g.frames(1);
     g.closeBriefing();
-    ASSERT_TRUE(rideForward(g, {8, 0, 0}, [&] { return g.manager().FaultCounter >= 10; }));
+    ASSERT_TRUE(g.rideForward({8, 0, 0}, [&] { return g.manager().FaultCounter >= 10; }));
     g.frames(1);
     cr::Entity* pivot = g.find("Camera")->component<SmoothFollowCS>()->target.get();
     ASSERT_NE(pivot, nullptr);

@@ -99,23 +99,13 @@ TEST(RideSounds, AJumpLandsWithAThudAndAKnockClattersAndSighs) {
     EXPECT_EQ(soundsOf(rig.world, "Sounds/Landing"), 0);
 }
 
-template <class Pred>
-bool rideForward(GameWorld& g, glm::vec3 from, Pred done, int limit = 900) {
-    g.place(from);
-    g.stick(0.0f, 1.0f);
-    const bool ok = g.until(done, limit);
-    g.stick(0.0f, 0.0f);
-    return ok;
-}
-
 TEST(RideSounds, TheCrowdApplaudsAClearRoundAndSighsAtEachFault) {
     {
         GameWorld g;
         g.frames(1);
         g.closeBriefing();
-        ASSERT_TRUE(rideForward(g, {0, 0, 0}, [&] {
-            return g.find("Camera")->component<CameraRotation>()->enabled();
-        }));
+        ASSERT_TRUE(g.rideForward(
+            {0, 0, 0}, [&] { return g.find("Camera")->component<CameraRotation>()->enabled(); }));
         g.frames(10);
         EXPECT_EQ(g.count("sound", "object", "Sounds/Applause"), 1);
         EXPECT_EQ(g.count("sound", "object", "Sounds/ClearChime"), 1);
@@ -126,7 +116,7 @@ TEST(RideSounds, TheCrowdApplaudsAClearRoundAndSighsAtEachFault) {
     GameWorld g;
     g.frames(1);
     g.closeBriefing();
-    ASSERT_TRUE(rideForward(g, {8, 0, 0}, [&] { return g.manager().FaultCounter >= 3; }));
+    ASSERT_TRUE(g.rideForward({8, 0, 0}, [&] { return g.manager().FaultCounter >= 3; }));
     g.frames(2);
     EXPECT_EQ(g.count("sound", "object", "Sounds/Sigh"), 3);
     EXPECT_EQ(g.count("sound", "object", "Sounds/WoodHit"), 3);

@@ -63,18 +63,15 @@ int main(int argc, char** argv) {
         float high = 0.0f;
         if (clean(kMiddleOfStrip)) {
             // Bisect each edge, from the middle outward.
-            float in = kMiddleOfStrip, out = 0.0f;
-            while (in - out > kPrecision) {
-                const float mid = (in + out) / 2;
-                (clean(mid) ? in : out) = mid;
-            }
-            low = in;
-            in = kMiddleOfStrip, out = kFarthest;
-            while (out - in > kPrecision) {
-                const float mid = (in + out) / 2;
-                (clean(mid) ? in : out) = mid;
-            }
-            high = in;
+            const auto edge = [&](float in, float out) {
+                while (std::abs(out - in) > kPrecision) {
+                    const float mid = (in + out) / 2;
+                    (clean(mid) ? in : out) = mid;
+                }
+                return in;
+            };
+            low = edge(kMiddleOfStrip, 0.0f);
+            high = edge(kMiddleOfStrip, kFarthest);
         }
         if (!rig.error().empty()) {
             std::fprintf(stderr, "cr_course_windows: %s\n", rig.error().c_str());

@@ -51,4 +51,8 @@ void SoundSource::onBegin() {
     if (playOnBegin) play();
 }
 
+void playIfSet(const Ref<SoundSource>& source) {
+    if (SoundSource* s = source.get()) s->play();
+}
+
 }  // namespace cr

@@ -34,4 +34,7 @@ class SoundSource : public Component {
     std::uint64_t voice_ = 0;  // the mixer's voice id; 0 while none was started
 };
 
+// Plays the source a field names; a field left empty (or a destroyed source) plays nothing.
+void playIfSet(const Ref<SoundSource>& source);
+
 }  // namespace cr
