@@ -257,11 +257,12 @@ TEST(MessageText, EscapesControlCharactersAndShortensLongNames) {
 TEST(AppOptions, ParsesAndRejects) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(
-        parseAppOptions({"--headless", "--frames", "10", "--frame-time", "0.02", "--seed", "7",
-                         "--scene", "MainMenu", "--data-dir", "/tmp/x", "--trace", "-", "--size",
-                         "640x360", "--render-scale", "0.7", "--safe-area", "90,0,40,30"},
-                        o, error))
+    ASSERT_TRUE(parseAppOptions(
+        {"--headless",     "--frames", "10",          "--frame-time", "0.02",
+         "--seed",         "7",        "--scene",     "MainMenu",     "--data-dir",
+         "/tmp/x",         "--trace",  "-",           "--size",       "640x360",
+         "--render-scale", "0.7",      "--safe-area", "90,0,40,30",   "--fixed-render-scale"},
+        o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(*o.frames, 10);
@@ -269,6 +270,7 @@ TEST(AppOptions, ParsesAndRejects) {
     EXPECT_EQ(*o.seed, 7u);
     EXPECT_EQ(o.width, 640);
     EXPECT_FLOAT_EQ(o.renderScale, 0.7f);
+    EXPECT_TRUE(o.fixedRenderScale);
     EXPECT_EQ(o.safeArea, (SafeArea{90, 0, 40, 30}));
 
     const std::vector<std::vector<std::string>> bad = {

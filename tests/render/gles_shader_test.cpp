@@ -185,35 +185,18 @@ class GlesShaders : public RenderFixture {
 };
 
 TEST_F(GlesShaders, EveryProgramTheRendererBuildsIsStrictGlslEs300) {
-    // Pair each program's stages as they were built (a program may come in several variants).
-    struct Program {
-        std::string vertex;
-        std::vector<std::string> fragments;
-    };
-    std::map<std::string, Program> programs;
+    std::map<std::string, int> variants;
     for (const BuiltShader& s : builtShaders()) {
-        if (s.vertex)
-            programs[s.program].vertex = s.source;
-        else
-            programs[s.program].fragments.push_back(s.source);
+        const int n = variants[s.program]++;
+        const Verdict v = check(dir_, limits_, s.program + std::to_string(n), s.vertex, s.fragment);
+        EXPECT_TRUE(v.problems.empty()) << s.program << " " << n << ": " << joined(v.problems);
     }
-    std::set<std::string> names;
-    for (const auto& [name, p] : programs)
-        names.insert(name);
-    // Every pass of the renderer: if one goes missing here the record stopped seeing it.
-    EXPECT_EQ(names, (std::set<std::string>{"blob", "overlay", "scene", "shadow", "sky"}));
-
-    int checked = 0;
-    for (const auto& [name, p] : programs) {
-        ASSERT_FALSE(p.vertex.empty()) << name;
-        for (std::size_t i = 0; i < p.fragments.size(); ++i) {
-            const Verdict v =
-                check(dir_, limits_, name + std::to_string(i), p.vertex, p.fragments[i]);
-            EXPECT_TRUE(v.problems.empty()) << joined(v.problems);
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, 7);  // the scene's three lighting variants and one of each other pass
+    // Every pass of the renderer in all its variants: if one goes missing here the record
+    // stopped seeing it. The scene: three lightings, textured or not, rigid or skinned; the
+    // shadow map's depth pass rigid or skinned; the sky with or without clouds and mountains.
+    const std::map<std::string, int> expected = {{"blob", 1},   {"overlay", 1}, {"scene", 12},
+                                                 {"shadow", 2}, {"sky", 4},     {"stretch", 1}};
+    EXPECT_EQ(variants, expected);
 }
 
 // The check itself must catch what a phone's driver refuses.

@@ -34,6 +34,7 @@ std::string appUsage() {
            "  --render-scale S      draw the 3D scene at S (0.5..1) of the size, the 2D at full "
            "size;\n"
            "                        in a window S is the most, lowered while frames run long\n"
+           "  --fixed-render-scale  keep the render scale in a window, however long frames take\n"
            "  --safe-area L,T,R,B   pixels the screen's cut-outs take from each edge\n"
            "  --seed N              seed of the random generator\n"
            "  --data-dir DIR        per-user data folder (saved progress, screenshots)\n"
@@ -71,6 +72,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.noRender = true;
         } else if (a == "--stats") {
             out.stats = true;
+        } else if (a == "--fixed-render-scale") {
+            out.fixedRenderScale = true;
         } else if (a == "--check-content") {
             out.checkContent = true;
         } else if (a == "--help" || a == "-h") {

@@ -14,7 +14,8 @@ struct AppOptions {
     bool noRender = false;
     bool checkContent = false;
     bool help = false;
-    bool stats = false;  // per-second "stats" trace events and a summary line at exit
+    bool stats = false;             // per-second "stats" trace events and a summary line at exit
+    bool fixedRenderScale = false;  // a window keeps renderScale even while frames run long
     std::optional<std::int64_t> frames;
     std::optional<double> seconds;
     std::optional<double> frameTime;  // given: every frame lasts exactly this long

@@ -192,7 +192,8 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     // Systems, in the order the frame calls them.
     RenderSettings renderSettings;
     renderSettings.renderScale = options.renderScale;
-    renderSettings.adaptiveScale = !options.headless;  // headless frames stay reproducible
+    // Headless frames stay reproducible.
+    renderSettings.adaptiveScale = !options.headless && !options.fixedRenderScale;
     RenderSystem* renderSystem =
         display ? &installRenderer(world, *display, renderSettings) : nullptr;
     UiSystem& ui = installUi(world, renderSystem);

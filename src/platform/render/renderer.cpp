@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -170,13 +169,16 @@ struct FontEntry {
 
 struct SceneUniforms {
     int model, normalMatrix, viewProjection, shadowMatrix, colour, toLight, lightColour, skyAmbient,
-        groundAmbient, cameraPosition, fogColour, fogParams, shadowStrength, shadowTexel, bones;
+        groundAmbient, cameraPosition, fogColour, fogParams, shadowStrength, shadowTexel, bones,
+        twoSided;
 };
 
-// The scene shader variants, indexed by ShadingKind: rigid, then the same three skinned.
+// The scene shader variants: a ShadingKind, plus kTexturedShading with a texture, plus
+// kSkinnedShading for a skinned mesh.
 enum ShadingKind { kUnlit = 0, kLit = 1, kLitShadowed = 2, kShadingKinds = 3 };
-constexpr int kSkinnedShading = kShadingKinds;  // added to a ShadingKind for a skinned draw
-constexpr int kScenePrograms = 2 * kShadingKinds;
+constexpr int kTexturedShading = kShadingKinds;
+constexpr int kSkinnedShading = 2 * kShadingKinds;
+constexpr int kScenePrograms = 4 * kShadingKinds;
 
 struct SceneProgram {
     ShaderProgram program;
@@ -200,6 +202,7 @@ struct SceneDraw {
     glm::mat4 model;
     glm::vec4 colour;
     float eyeDistance;
+    float farEdge;                     // eye distance of the far side of its bounding sphere
     const glm::vec4* bones = nullptr;  // a skinned draw's palette, three rows per bone
     int boneCount = 0;
 };
@@ -231,7 +234,7 @@ struct Renderer::Impl {
     GlVertexArray blobVao;
     GlBuffer blobBuffer;
     std::optional<FramePacer> pacer;
-    ScaledTarget scaledTarget;
+    std::optional<ScaledTarget> scaledTarget;
     GpuMemory memory;
 
     SlotPool<GpuMesh, MeshId> meshes;
@@ -297,17 +300,19 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     if (!(impl->options.batchCellSize >= 1.0f)) impl->options.batchCellSize = 1.0f;
     impl->options.renderScale = 1.0f;
 
-    const char* variants[kShadingKinds] = {shaders::kSceneFragmentUnlit, shaders::kSceneFragmentLit,
-                                           shaders::kSceneFragmentLitShadowed};
-    const std::string vertexStages[2] = {
-        std::string(shaders::kSceneVertexRigid) + shaders::kSceneVertexBody,
-        std::string(shaders::kSceneVertexSkinned) + shaders::kSceneVertexBody};
+    const char* lighting[kShadingKinds] = {shaders::kSceneUnlit, shaders::kSceneLit,
+                                           shaders::kSceneLitShadowed};
     for (int kind = 0; kind < kScenePrograms; ++kind) {
-        const char* defines = variants[kind % kShadingKinds];
-        const std::string fragment =
-            std::string(shaders::kSceneFragmentVersion) + defines + shaders::kSceneFragmentBody;
-        auto program = ShaderProgram::build("scene", vertexStages[kind / kShadingKinds].c_str(),
-                                            fragment.c_str(), error);
+        // Both stages see the same defines: the vertex stage works out what the fragment needs.
+        const std::string defines =
+            std::string(shaders::kSceneVersion) +
+            (kind >= kSkinnedShading ? shaders::kSceneSkinned : shaders::kSceneRigid) +
+            (kind % kSkinnedShading >= kTexturedShading ? shaders::kSceneTextured
+                                                        : shaders::kSceneUntextured) +
+            lighting[kind % kShadingKinds];
+        const std::string vertex = defines + shaders::kSceneVertexBody;
+        const std::string fragment = defines + shaders::kSceneFragmentBody;
+        auto program = ShaderProgram::build("scene", vertex.c_str(), fragment.c_str(), error);
         if (!program) return nullptr;
         const ShaderProgram& s = *program;
         const SceneUniforms u = {
@@ -315,14 +320,16 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
             s.uniform("uShadowMatrix"),   s.uniform("uColour"),       s.uniform("uToLight"),
             s.uniform("uLightColour"),    s.uniform("uSkyAmbient"),   s.uniform("uGroundAmbient"),
             s.uniform("uCameraPosition"), s.uniform("uFogColour"),    s.uniform("uFogParams"),
-            s.uniform("uShadowStrength"), s.uniform("uShadowTexel"),  s.uniform("uBones")};
+            s.uniform("uShadowStrength"), s.uniform("uShadowTexel"),  s.uniform("uBones"),
+            s.uniform("uTwoSided")};
         glUseProgram(s.id());
         glUniform1i(s.uniform("uTexture"), 0);
         glUniform1i(s.uniform("uShadowMap"), 1);
         impl->scenePrograms.push_back({std::move(*program), u});
     }
-    for (const char* version : {shaders::kSceneVertexRigid, shaders::kSceneVertexSkinned}) {
-        const std::string vertex = std::string(version) + shaders::kDepthVertexBody;
+    for (const char* skinning : {shaders::kSceneRigid, shaders::kSceneSkinned}) {
+        const std::string vertex =
+            std::string(shaders::kSceneVersion) + skinning + shaders::kDepthVertexBody;
         auto depth = ShaderProgram::build("shadow", vertex.c_str(), shaders::kDepthFragment, error);
         if (!depth) return nullptr;
         const int model = depth->uniform("uModel");
@@ -336,6 +343,8 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     if (!impl->sky) return nullptr;
     impl->overlay = OverlayPass::create(error);
     if (!impl->overlay) return nullptr;
+    impl->scaledTarget = ScaledTarget::create(error);
+    if (!impl->scaledTarget) return nullptr;
     // With shadow maps off a 1x1 map still gives the shadow sampler a valid depth texture.
     impl->shadowMap = ShadowMap::create(std::max(impl->options.shadowMapSize, 1), error);
     if (!impl->shadowMap) return nullptr;
@@ -606,7 +615,10 @@ glm::vec2 Renderer::measureText(std::string_view utf8, const TextStyle& style) c
 void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowed,
                              std::vector<SceneDraw>& out, FrameStats& stats, bool forShadow) {
     auto shadingOf = [shadowed](const Material& m) {
-        return !m.lit ? kUnlit : shadowed ? kLitShadowed : kLit;
+        return (!m.lit     ? kUnlit
+                : shadowed ? kLitShadowed
+                           : kLit) +
+               (m.texture.valid() ? kTexturedShading : 0);
     };
     for (StaticBatchId id : statics) {
         StaticBatch* batch = batches.get(id);
@@ -622,8 +634,10 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
                 continue;
             }
             const glm::vec3 centre = (g.bounds.min + g.bounds.max) * 0.5f;
+            const float distance = glm::length(centre - eye);
+            const float radius = glm::length(g.bounds.max - g.bounds.min) * 0.5f;
             out.push_back({&g.geometry, m, g.material, shadingOf(*m), glm::mat4(1.0f),
-                           glm::vec4(1.0f), glm::length(centre - eye)});
+                           glm::vec4(1.0f), distance, distance + radius});
         }
     }
     const std::size_t rigidCount = draws.size();
@@ -657,8 +671,9 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             continue;
         }
         const int shading = shadingOf(*m) + (mesh->skinned ? kSkinnedShading : 0);
+        const float distance = glm::length(centre - eye);
         out.push_back({&mesh->geometry, m, item.material, shading, item.model, item.colour,
-                       glm::length(centre - eye), bones, boneCount});
+                       distance, distance + mesh->radius * scale, bones, boneCount});
     }
 }
 
@@ -734,6 +749,7 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
                 glDisable(GL_CULL_FACE);
             else
                 glEnable(GL_CULL_FACE);
+            glUniform1f(u.twoSided, m.doubleSided ? 1.0f : 0.0f);
             bound = &m;
         }
         const glm::vec4 colour = m.baseColour * d.colour;
@@ -834,7 +850,7 @@ FrameStats Renderer::endFrame() {
     // The 3D scene: into the smaller target at a render scale below 1, else onto the screen.
     const glm::ivec2 sceneSize =
         glm::max(glm::ivec2(glm::round(glm::vec2(size) * r.options.renderScale)), glm::ivec2(1));
-    const bool scaled = sceneSize != size && r.scaledTarget.bind(sceneSize);
+    const bool scaled = sceneSize != size && r.scaledTarget->bind(sceneSize);
     if (!scaled) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
@@ -849,10 +865,11 @@ FrameStats Renderer::endFrame() {
     std::vector<SceneDraw> opaque, transparent;
     for (const SceneDraw& d : visible)
         (d.material->transparent ? transparent : opaque).push_back(d);
-    // Opaque grouped by program and material to save state changes; transparent far to near.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const SceneDraw& a, const SceneDraw& b) {
-        return std::tie(a.shading, a.materialId.value) < std::tie(b.shading, b.materialId.value);
-    });
+    // Opaque near to far by the far side of their bounds, so the depth test rejects hidden
+    // pixels before they are shaded and the large ground, whose far side is the farthest, comes
+    // last over what stands on it. Transparent far to near.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const SceneDraw& a, const SceneDraw& b) { return a.farEdge < b.farEdge; });
     std::stable_sort(
         transparent.begin(), transparent.end(),
         [](const SceneDraw& a, const SceneDraw& b) { return a.eyeDistance > b.eyeDistance; });
@@ -901,7 +918,7 @@ FrameStats Renderer::endFrame() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    if (scaled) r.scaledTarget.showOnScreen(size);
+    if (scaled) r.scaledTarget->showOnScreen(size);
 
     stats.drawCalls += r.overlay->draw(
         size, [&r](TextureId id) { return r.textureName(id); }, r.white.id());
@@ -944,7 +961,7 @@ int Renderer::framesQueued() const {
 
 GpuMemory Renderer::memory() const {
     GpuMemory m = impl_->memory;
-    m.textureBytes += impl_->scaledTarget.bytes();
+    m.textureBytes += impl_->scaledTarget->bytes();
     return m;
 }
 

@@ -7,8 +7,18 @@ namespace cr::render::shaders {
 // The vertex stage is built rigid (SKINNED 0) and skinned (SKINNED 1): a skinned vertex is
 // moved by up to four bones of the palette, three rows of a 3x4 matrix per bone, before the
 // model matrix places it.
-inline const char* kSceneVertexRigid = "#version 300 es\n#define SKINNED 0\n";
-inline const char* kSceneVertexSkinned = "#version 300 es\n#define SKINNED 1\n";
+//
+// Pixels are what a phone's GPU (and a software rasteriser) is short of, so the sun and the
+// ambient light are worked out per vertex: exact for the flat faces of boxes and the ground
+// (one normal across a face, a directional sun), and smooth enough on the horses. Only the fog
+// (the distance is not linear across a large ground triangle), the texture and the shadow-map
+// lookups stay per pixel.
+inline const char* kSceneVersion = "#version 300 es\n";
+inline const char* kSceneRigid = "#define SKINNED 0\n";
+inline const char* kSceneSkinned = "#define SKINNED 1\n";
+// Without a texture the texel fetch is left out (most of a course is plain colours).
+inline const char* kSceneUntextured = "#define TEXTURED 0\n";
+inline const char* kSceneTextured = "#define TEXTURED 1\n";
 
 // Shared by the scene and depth vertex stages: the vertex in model space.
 #define CR_SKINNING_GLSL                                        \
@@ -33,11 +43,25 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
+uniform vec4 uColour;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPosition;
+uniform float uTwoSided;  // 1: light the side that faces the camera (thin flags, banners)
+out vec3 vToEye;
 out vec4 vColour;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if LIT
+out vec3 vAmbient;
+out vec3 vSun;
+#endif
+#if SHADOWS
 out vec3 vShadowCoord;
+#endif
 void main() {
 #if SKINNED
     vec4 r0 = skinRow(0), r1 = skinRow(1), r2 = skinRow(2);
@@ -50,11 +74,21 @@ void main() {
     vec3 normal = aNormal;
 #endif
     vec4 world = uModel * vec4(position, 1.0);
-    vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * normal;
+    vToEye = uCameraPosition - world.xyz;
+    vColour = uColour * aColour;
+#if TEXTURED
     vUv = aUv;
-    vColour = aColour;
+#endif
+#if LIT
+    vec3 n = normalize(uNormalMatrix * normal);
+    // A face is seen from one side only, so the side towards the camera is the lit one.
+    if (uTwoSided > 0.5 && dot(n, vToEye) < 0.0) n = -n;
+    vAmbient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vSun = uLightColour * max(dot(n, uToLight), 0.0);
+#endif
+#if SHADOWS
     vShadowCoord = (uShadowMatrix * world).xyz;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -62,31 +96,29 @@ void main() {
 // The fragment stage is built in three variants by prefixing defines: unlit, lit, and lit with
 // the shadow map. Separate programs instead of branches on uniforms, because a software
 // rasteriser pays for both sides of a branch.
-inline const char* kSceneFragmentVersion = "#version 300 es\n";
-inline const char* kSceneFragmentUnlit = "#define LIT 0\n#define SHADOWS 0\n";
-inline const char* kSceneFragmentLit = "#define LIT 1\n#define SHADOWS 0\n";
-inline const char* kSceneFragmentLitShadowed = "#define LIT 1\n#define SHADOWS 1\n";
+inline const char* kSceneUnlit = "#define LIT 0\n#define SHADOWS 0\n";
+inline const char* kSceneLit = "#define LIT 1\n#define SHADOWS 0\n";
+inline const char* kSceneLitShadowed = "#define LIT 1\n#define SHADOWS 1\n";
 
 inline const char* kSceneFragmentBody = R"(
 precision highp float;
 precision mediump sampler2DShadow;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
+in vec3 vToEye;
 in vec4 vColour;
-in vec3 vShadowCoord;
-uniform vec4 uColour;
+#if TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
-uniform vec3 uToLight;
-uniform vec3 uLightColour;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPosition;
+#endif
+#if LIT
+in vec3 vAmbient;
+in vec3 vSun;
+#endif
 uniform vec3 uFogColour;
 uniform vec3 uFogParams;  // start, 1 / (end - start), max amount
 out vec4 fragColour;
 
 #if SHADOWS
+in vec3 vShadowCoord;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
@@ -106,20 +138,18 @@ float sunVisibility() {
 #endif
 
 void main() {
-    vec4 base = uColour * vColour * texture(uTexture, vUv);
+#if TEXTURED
+    vec4 base = vColour * texture(uTexture, vUv);
+#else
+    vec4 base = vColour;
+#endif
     vec3 colour = base.rgb;
-#if LIT
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, uToLight), 0.0);
 #if SHADOWS
-    diffuse *= sunVisibility();
+    colour *= vAmbient + vSun * sunVisibility();
+#elif LIT
+    colour *= vAmbient + vSun;
 #endif
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    colour *= ambient + uLightColour * diffuse;
-#endif
-    float eyeDistance = length(vWorldPosition - uCameraPosition);
-    float fog = clamp((eyeDistance - uFogParams.x) * uFogParams.y, 0.0, 1.0) * uFogParams.z;
+    float fog = clamp((length(vToEye) - uFogParams.x) * uFogParams.y, 0.0, 1.0) * uFogParams.z;
     fragColour = vec4(mix(colour, uFogColour, fog), base.a);
 }
 )";

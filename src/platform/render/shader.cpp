@@ -13,12 +13,12 @@ std::vector<BuiltShader>& shaderRecord() {
     return record;
 }
 
-void remember(const char* program, bool vertex, const char* source) {
+void remember(const char* program, const char* vertex, const char* fragment) {
     auto& record = shaderRecord();
     const bool known = std::any_of(record.begin(), record.end(), [&](const BuiltShader& s) {
-        return s.vertex == vertex && s.program == program && s.source == source;
+        return s.program == program && s.vertex == vertex && s.fragment == fragment;
     });
-    if (!known) record.push_back({program, vertex, source});
+    if (!known) record.push_back({program, vertex, fragment});
 }
 
 std::string infoLog(GLuint object, bool isProgram) {
@@ -54,8 +54,7 @@ GLuint compile(GLenum stage, const char* source, std::string& log) {
 
 std::optional<ShaderProgram> ShaderProgram::build(const char* name, const char* vertexSource,
                                                   const char* fragmentSource, std::string* error) {
-    remember(name, true, vertexSource);
-    remember(name, false, fragmentSource);
+    remember(name, vertexSource, fragmentSource);
     std::string log;
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
     if (!vs) {

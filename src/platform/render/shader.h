@@ -27,13 +27,14 @@ class ShaderProgram {
     unsigned id_ = 0;
 };
 
-// Every distinct shader stage this process has handed to the driver, in the order first built:
-// what a check of the sources against a strict OpenGL ES 3.0 compiler reads (the desktop driver
-// accepts more than a phone's does).
+// Every distinct pair of stages this process has handed to the driver as one program, in the
+// order first built: what a check of the sources against a strict OpenGL ES 3.0 compiler reads
+// (the desktop driver accepts more than a phone's does). Kept as pairs because a variant's
+// stages are built from the same defines and only link with each other.
 struct BuiltShader {
     std::string program;  // the name given to ShaderProgram::build
-    bool vertex = true;   // false: the fragment stage
-    std::string source;
+    std::string vertex;
+    std::string fragment;
 };
 const std::vector<BuiltShader>& builtShaders();
 

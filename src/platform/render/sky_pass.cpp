@@ -28,7 +28,8 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+const char* kFragmentVersion = "#version 300 es\n";
+const char* kFragmentShader = R"(
 precision highp float;
 in vec4 vRay;
 uniform vec3 uZenith, uHorizon, uGround, uSunDirection, uSunColour, uCloudColour, uMountainColour;
@@ -53,7 +54,8 @@ void main() {
     sky += uSunColour * glow;
     sky = mix(sky, uSunColour * 1.2, disc);
 
-    if (d.y > 0.0 && uCloudAmount > 0.0) {
+#if CLOUDS
+    if (d.y > 0.0) {
         // Clouds on a flat layer overhead, thinning out towards the horizon.
         vec2 p = d.xz / (d.y + 0.12) * 0.33 + vec2(uTime * 0.003, uTime * 0.001);
         vec2 n = texture(uCloudNoise, p).rg;
@@ -63,8 +65,10 @@ void main() {
         vec3 lit = uCloudColour * shade + uSunColour * s8 * 0.25;
         sky = mix(sky, lit, cloud * 0.92);
     }
+#endif
 
-    if (uMountainHeight > 0.0) {
+#if MOUNTAINS
+    {
         // A far range of snow-capped peaks, paler with distance, and nearer hills in front.
         vec2 ridge = texture(uRidges, vec2(atan(d.z, d.x) / 6.2831853, 0.5)).rg;
         float farRidge = uMountainHeight * (0.15 + 0.85 * ridge.r);
@@ -76,6 +80,7 @@ void main() {
         }
         if (d.y < nearRidge) sky = mix(uMountainColour * 0.75, uHorizon, 0.15 + 0.3 * uHaze);
     }
+#endif
 
     vec3 below = mix(uHorizon, uGround, smoothstep(0.0, 0.15, -d.y));
     fragColour = vec4(d.y >= 0.0 ? sky : mix(sky, below, smoothstep(0.0, 0.01, -d.y)), 1.0);
@@ -90,27 +95,33 @@ glm::vec3 normalisedOr(glm::vec3 v, glm::vec3 fallback) {
 }  // namespace
 
 std::optional<SkyPass> SkyPass::create(std::string* error) {
-    auto program = ShaderProgram::build("sky", kVertexShader, kFragmentShader, error);
-    if (!program) return std::nullopt;
-    SkyPass pass(std::move(*program));
-    const ShaderProgram& p = pass.program_;
-    pass.u_ = {p.uniform("uInverseViewProjection"),
-               p.uniform("uZenith"),
-               p.uniform("uHorizon"),
-               p.uniform("uGround"),
-               p.uniform("uSunDirection"),
-               p.uniform("uSunColour"),
-               p.uniform("uSunEdge"),
-               p.uniform("uCloudAmount"),
-               p.uniform("uCloudColour"),
-               p.uniform("uHaze"),
-               p.uniform("uTime"),
-               p.uniform("uMountainHeight"),
-               p.uniform("uMountainColour")};
+    SkyPass pass;
+    for (int v = 0; v < kVariants; ++v) {
+        const std::string fragment = std::string(kFragmentVersion) + "#define CLOUDS " +
+                                     std::to_string(v & 1) + "\n#define MOUNTAINS " +
+                                     std::to_string((v >> 1) & 1) + "\n" + kFragmentShader;
+        auto program = ShaderProgram::build("sky", kVertexShader, fragment.c_str(), error);
+        if (!program) return std::nullopt;
+        const ShaderProgram& p = *program;
+        const Uniforms u = {p.uniform("uInverseViewProjection"),
+                            p.uniform("uZenith"),
+                            p.uniform("uHorizon"),
+                            p.uniform("uGround"),
+                            p.uniform("uSunDirection"),
+                            p.uniform("uSunColour"),
+                            p.uniform("uSunEdge"),
+                            p.uniform("uCloudAmount"),
+                            p.uniform("uCloudColour"),
+                            p.uniform("uHaze"),
+                            p.uniform("uTime"),
+                            p.uniform("uMountainHeight"),
+                            p.uniform("uMountainColour")};
+        glUseProgram(p.id());
+        glUniform1i(p.uniform("uCloudNoise"), kCloudUnit);
+        glUniform1i(p.uniform("uRidges"), kRidgeUnit);
+        pass.variants_.push_back({std::move(*program), u});
+    }
     pass.vao_ = makeVertexArray();
-    glUseProgram(p.id());
-    glUniform1i(p.uniform("uCloudNoise"), kCloudUnit);
-    glUniform1i(p.uniform("uRidges"), kRidgeUnit);
 
     constexpr int kCloudSize = 256, kRidgeWidth = 1024;
     const std::vector<std::uint8_t> clouds = makeCloudNoise(kCloudSize);
@@ -140,22 +151,26 @@ void SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& pr
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glUseProgram(program_.id());
-    glUniformMatrix4fv(u_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform3fv(u_.zenith, 1, glm::value_ptr(s.zenithColour));
-    glUniform3fv(u_.horizon, 1, glm::value_ptr(s.horizonColour));
-    glUniform3fv(u_.ground, 1, glm::value_ptr(s.groundColour));
+    const float clouds = glm::clamp(s.cloudAmount, 0.0f, 1.0f);
+    const float mountains = glm::clamp(s.mountainHeight, 0.0f, 0.5f);
+    const Variant& v = variants_[std::size_t((clouds > 0.0f ? 1 : 0) | (mountains > 0.0f ? 2 : 0))];
+    const Uniforms& u = v.u;
+    glUseProgram(v.program.id());
+    glUniformMatrix4fv(u.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(u.zenith, 1, glm::value_ptr(s.zenithColour));
+    glUniform3fv(u.horizon, 1, glm::value_ptr(s.horizonColour));
+    glUniform3fv(u.ground, 1, glm::value_ptr(s.groundColour));
     const glm::vec3 sun = normalisedOr(s.sunDirection, {0, 1, 0});
-    glUniform3fv(u_.sunDirection, 1, glm::value_ptr(sun));
-    glUniform3fv(u_.sunColour, 1, glm::value_ptr(s.sunColour));
-    glUniform1f(u_.sunEdge, std::cos(std::clamp(s.sunSize, 0.001f, 0.5f)));
-    glUniform1f(u_.cloudAmount, glm::clamp(s.cloudAmount, 0.0f, 1.0f));
-    glUniform3fv(u_.cloudColour, 1, glm::value_ptr(s.cloudColour));
-    glUniform1f(u_.haze, glm::clamp(s.haze, 0.0f, 1.0f));
+    glUniform3fv(u.sunDirection, 1, glm::value_ptr(sun));
+    glUniform3fv(u.sunColour, 1, glm::value_ptr(s.sunColour));
+    glUniform1f(u.sunEdge, std::cos(std::clamp(s.sunSize, 0.001f, 0.5f)));
+    glUniform1f(u.cloudAmount, clouds);
+    glUniform3fv(u.cloudColour, 1, glm::value_ptr(s.cloudColour));
+    glUniform1f(u.haze, glm::clamp(s.haze, 0.0f, 1.0f));
     // Wrapped so the noise input keeps its precision in long sessions.
-    glUniform1f(u_.time, std::fmod(timeSeconds, 10000.0f));
-    glUniform1f(u_.mountainHeight, glm::clamp(s.mountainHeight, 0.0f, 0.5f));
-    glUniform3fv(u_.mountainColour, 1, glm::value_ptr(s.mountainColour));
+    glUniform1f(u.time, std::fmod(timeSeconds, 10000.0f));
+    glUniform1f(u.mountainHeight, mountains);
+    glUniform3fv(u.mountainColour, 1, glm::value_ptr(s.mountainColour));
     glActiveTexture(GL_TEXTURE0 + kCloudUnit);
     glBindTexture(GL_TEXTURE_2D, clouds_.id());
     glActiveTexture(GL_TEXTURE0 + kRidgeUnit);

@@ -1,9 +1,12 @@
 #pragma once
 // Draws the procedural sky as one full-screen triangle at the far plane, after the opaque scene,
 // so only pixels nothing else covered pay for it. Cloud and mountain noise come from small
-// textures made once at start-up. Internal to the renderer.
+// textures made once at start-up. The clouds and the mountains are parts of the program only
+// when the style has them (a software rasteriser pays for a branch it skips). Internal to the
+// renderer.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 
@@ -25,17 +28,22 @@ class SkyPass {
         int inverseViewProjection, zenith, horizon, ground, sunDirection, sunColour, sunEdge,
             cloudAmount, cloudColour, haze, time, mountainHeight, mountainColour;
     };
-    explicit SkyPass(ShaderProgram program) : program_(std::move(program)) {}
+    // A program per combination of clouds (bit 0) and mountains (bit 1).
+    static constexpr int kVariants = 4;
+    struct Variant {
+        ShaderProgram program;
+        Uniforms u;
+    };
+    SkyPass() = default;
 
     // Texture units of the noise, clear of the units the scene pass uses.
     static constexpr int kCloudUnit = 2;
     static constexpr int kRidgeUnit = 3;
 
-    ShaderProgram program_;
+    std::vector<Variant> variants_;
     GlVertexArray vao_;
     GlTexture clouds_;
     GlTexture ridges_;
-    Uniforms u_{};
 };
 
 }  // namespace cr::render
