@@ -234,7 +234,7 @@ struct Renderer::Impl {
     GlVertexArray blobVao;
     GlBuffer blobBuffer;
     std::optional<FramePacer> pacer;
-    std::optional<ScaledTarget> scaledTarget;
+    ScaledTarget scaledTarget;
     GpuMemory memory;
 
     SlotPool<GpuMesh, MeshId> meshes;
@@ -343,8 +343,6 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     if (!impl->sky) return nullptr;
     impl->overlay = OverlayPass::create(error);
     if (!impl->overlay) return nullptr;
-    impl->scaledTarget = ScaledTarget::create(error);
-    if (!impl->scaledTarget) return nullptr;
     // With shadow maps off a 1x1 map still gives the shadow sampler a valid depth texture.
     impl->shadowMap = ShadowMap::create(std::max(impl->options.shadowMapSize, 1), error);
     if (!impl->shadowMap) return nullptr;
@@ -850,7 +848,7 @@ FrameStats Renderer::endFrame() {
     // The 3D scene: into the smaller target at a render scale below 1, else onto the screen.
     const glm::ivec2 sceneSize =
         glm::max(glm::ivec2(glm::round(glm::vec2(size) * r.options.renderScale)), glm::ivec2(1));
-    const bool scaled = sceneSize != size && r.scaledTarget->bind(sceneSize);
+    const bool scaled = sceneSize != size && r.scaledTarget.bind(sceneSize);
     if (!scaled) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
@@ -918,7 +916,7 @@ FrameStats Renderer::endFrame() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    if (scaled) r.scaledTarget->showOnScreen(size);
+    if (scaled) r.scaledTarget.showOnScreen(size);
 
     stats.drawCalls += r.overlay->draw(
         size, [&r](TextureId id) { return r.textureName(id); }, r.white.id());
@@ -961,7 +959,7 @@ int Renderer::framesQueued() const {
 
 GpuMemory Renderer::memory() const {
     GpuMemory m = impl_->memory;
-    m.textureBytes += impl_->scaledTarget->bytes();
+    m.textureBytes += impl_->scaledTarget.bytes();
     return m;
 }
 

@@ -5,21 +5,15 @@
 // the 2D overlay is drawn afterwards straight onto the screen, at full sharpness.
 // Internal to the render library; used with the renderer's GL context current.
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include <glm/vec2.hpp>
 
 #include "platform/render/gl_objects.h"
-#include "platform/render/shader.h"
 
 namespace cr::render {
 
 class ScaledTarget {
   public:
-    // Builds the stretching program; nothing on failure, with the driver's log in `error`.
-    static std::optional<ScaledTarget> create(std::string* error);
-
     // Draws from now on go to a target of `size` pixels, made (or remade) when the size
     // changed. False, with the screen still bound, when the driver cannot make one.
     bool bind(glm::ivec2 size);
@@ -29,12 +23,8 @@ class ScaledTarget {
     std::int64_t bytes() const;
 
   private:
-    explicit ScaledTarget(ShaderProgram program) : program_(std::move(program)) {}
-
-    ShaderProgram program_;
-    GlVertexArray vao_;
     GlFramebuffer framebuffer_;
-    GlTexture colour_;
+    GlRenderbuffer colour_;
     GlRenderbuffer depth_;
     glm::ivec2 size_{0};
     bool broken_ = false;  // the driver refused once: draw straight to the screen from then on
