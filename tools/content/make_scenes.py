@@ -662,7 +662,7 @@ def level_selection():
         best = label("BestTime", (0.5, 0.5), (0, -54), "", size=(160, 30), font=24, color=(1, 0.9, 0.55, 1),
                      id_="best%d" % (i + 1))
         rosette = {"id": "rosette%d" % (i + 1), "name": "Rosette", "active": False,
-                   "components": [rect((0.5, 0.5), (62, 48), (40, 50)), {"type": "Picture", "fields": {"sprite": "rosette"}}]}
+                   "components": [rect((0.5, 0.5), (62, 46), (44, 55)), {"type": "Picture", "fields": {"sprite": "rosette"}}]}
         buttons.append(button("Level%d" % (i + 1), str(i + 1), (0.5, 0.5), (-440 + col * 220, 90 - row * 200),
                               [bind("@levels", "levelSelection", "LevelButtonClickListner", i + 1)],
                               size=(180, 160), id_="level%d" % (i + 1), interactable=False, font=56,
@@ -1043,31 +1043,31 @@ def rosette_pixel(x, y):
     """A ribbon rosette, the prize of a clear round: two blue tails with notched ends under a
     pleated gold ring around a blue disc with a gold button. Each pixel is the mean of 4 x 4
     samples, so the edges are smooth at any size."""
-    gold, gold_dark = (245, 196, 60), (196, 140, 30)
-    blue, blue_dark = (40, 90, 190), (25, 55, 130)
-    cx, cy, ring = 32.0, 30.0, 29.0
+    gold, gold_dark = (250, 200, 60), (190, 135, 25)
+    blue, blue_dark = (45, 95, 200), (20, 45, 120)
+    cx, cy, ring = 32.0, 27.0, 26.0
 
     def sample(px, py):
         dx, dy = px - cx, py - cy
         r = math.hypot(dx, dy)
         a = math.atan2(dy, dx)
-        edge = ring - 2.2 * (0.5 + 0.5 * math.cos(a * 18))  # the pleats' scalloped rim
-        if r <= edge:
-            if r < 7:
+        pleat = 0.5 + 0.5 * math.cos(a * 16)
+        if r <= ring - 2.0 * pleat:  # the pleats' scalloped rim
+            if r < 6:
                 return gold
-            if r < 17:
-                return blue if r < 15.5 else blue_dark
-            pleat = 0.5 + 0.5 * math.cos(a * 18)
-            return gold if pleat > 0.35 else gold_dark
+            if r < 6.8:
+                return gold_dark
+            if r < 15:
+                return blue if r < 13.8 else blue_dark
+            return gold if pleat > 0.3 else gold_dark
         # The tails hang from under the ring, spreading out, each end cut with a V notch.
         for side in (-1, 1):
-            t = (py - 40) / 40
+            t = (py - 34) / 46
             if 0 <= t <= 1:
-                mid = cx + side * (6 + 10 * t)
-                half = 7
-                notch = 80 - 8 * (1 - abs(px - mid) / half)
-                if abs(px - mid) <= half and py <= notch:
-                    return blue if abs(px - mid) < half - 1.5 else blue_dark
+                off = abs(px - (cx + side * (5 + 11 * t)))
+                half = 8.5
+                if off <= half and py <= 80 - 9 * (1 - off / half):
+                    return blue_dark if off > half - 1.5 else blue
         return None
 
     total, colour = 0, [0, 0, 0]
