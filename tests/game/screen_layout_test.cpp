@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenLayout, ::testing::ValuesIn(screens
 
 // "New best!" on the success panel at every phone screen: inside the layout area, clear of every
 // other text, card and button the panel shows (the boxes the labels are laid out in, which hold
-// their text). One ride's panel, laid out again for each screen.
+// their text), and too far under the figures to pass for a caption. One ride's panel, laid out
+// again for each screen.
 TEST(SuccessPanelLayout, NewBestSitsInsideTheSafeAreaClearOfThePanelsOtherTexts) {
     test::GameWorld game(test::shippedFromTheMenu(), "new_best_layout");
     cr::keepBannerClear(*game.ui, *game.ads);
@@ -158,6 +159,15 @@ TEST(SuccessPanelLayout, NewBestSitsInsideTheSafeAreaClearOfThePanelsOtherTexts)
             EXPECT_TRUE(apart) << "\"New best!\" overlaps " << e->name();
         }
         EXPECT_GE(others, 13) << "the title, three cards, figures and captions, three buttons";
+        // Nor is it read as a figure's caption: it starts more than a figure's height under each.
+        for (const cr::Ref<cr::Label>& figure :
+             {game.manager().LevelSuccessHurdleText, game.manager().LevelSuccessFaultText,
+              game.manager().LevelSuccessTimeText}) {
+            const auto f = game.ui->rectOf(figure->entity());
+            ASSERT_TRUE(f.has_value());
+            EXPECT_GT(label->min.y, f->max.y + (f->max.y - f->min.y))
+                << "\"New best!\" reads as the caption of " << figure->entity().name();
+        }
     }
 }
 

@@ -1006,9 +1006,10 @@ def play():
                                  button("PauseMenu", "Menu", (0.5, 0.3), (280, 0), [bind("@gm", "PauseMenuButtons", "MainMenu")])],
                   id_="pausePanel"),
             panel("FailPanel", results("Fail", "Round failed", ("failHurdles", "failFaults", "failTime")), id_="failPanel"),
-            # "New best!" between the figures' cards and the buttons, clear of both.
+            # "New best!" between the figures' cards and the buttons, clear of both and far enough
+            # under the figures not to read as one of their captions.
             panel("SuccessPanel", results("Win", "Clear round!", ("winHurdles", "winFaults", "winTime")) + [
-                label("NewBest", (0.5, 0.56), (0, -102), "", id_="winNewBest", size=(400, 50), font=36,
+                label("NewBest", (0.5, 0.56), (0, -112), "", id_="winNewBest", size=(400, 44), font=36,
                       color=(1, 0.82, 0.25, 1))], id_="winPanel"),
             loading()])]}
 
