@@ -5,11 +5,11 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 
 #include "game_world.h"
+#include "platform/storage/durable_file.h"
 #include "platform/storage/pref_file.h"
 #include "rider/camera_rotation.h"
 #include "state/best_rounds.h"
@@ -24,8 +24,9 @@ constexpr int kOldDate = 20260101;
 constexpr int kToday = 20270102;
 
 std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text, error;
+    EXPECT_TRUE(cr::storage::readRegularFile(path, 1 << 20, text, error)) << error;
+    return text;
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
