@@ -78,6 +78,47 @@ TEST_F(SceneRenderTest, SkyAboveGroundBelowAndTheBoxInTheMiddle) {
     EXPECT_TRUE(warnings_.empty());
 }
 
+TEST_F(SceneRenderTest, TheSkyShowsMountainsAndCloudsOnlyWhenItsStyleHasThem) {
+    // The sky is built in variants with and without clouds and mountains; each style must get
+    // the one that draws what it asks for.
+    FrameSetup setup = plainSetup({0, 1.5f, 0}, {0, 1.6f, 10});  // looking level, at the horizon
+    setup.drawSky = true;
+    const glm::vec3 blue(0.1f, 0.2f, 0.9f);
+    struct Case {
+        const char* name;
+        float mountains;
+        float clouds;
+        bool red;    // mountain colour just above the horizon
+        bool white;  // clouds somewhere overhead
+    };
+    const Case cases[] = {{"plain", 0, 0, false, false},
+                          {"mountains", 0.3f, 0, true, false},
+                          {"clouds", 0, 1, false, true},
+                          {"both", 0.3f, 1, true, true}};
+    for (const Case& c : cases) {
+        SkyStyle sky = flatSky(blue);
+        sky.mountainHeight = c.mountains;
+        sky.mountainColour = {1, 0, 0};
+        sky.cloudAmount = c.clouds;
+        sky.cloudColour = {1, 1, 1};
+        setup.sky = sky;
+        setup.camera.world = lookAtWorld({0, 1.5f, 0}, {0, 1.6f, 10});
+        const RgbImage level = drawFrame(setup, {});
+        bool red = false;
+        for (int x = 0; x < kWidth; ++x)
+            red = red || pixel(level, x, kHeight / 2 - 4).r > pixel(level, x, kHeight / 2 - 4).b;
+        setup.camera.world = lookAtWorld({0, 1.5f, 0}, {0, 11.5f, 1});  // up at the clouds
+        const RgbImage up = drawFrame(setup, {});
+        bool white = false;
+        for (int y = 0; y < kHeight; y += 4) {
+            for (int x = 0; x < kWidth; x += 4)
+                white = white || pixel(up, x, y).r > 150;
+        }
+        EXPECT_EQ(red, c.red) << c.name;
+        EXPECT_EQ(white, c.white) << c.name;
+    }
+}
+
 TEST_F(SceneRenderTest, PlusXIsOnTheRightAndPlusYIsUp) {
     // Camera looks along +z; a box to the camera's +x must show on the right half, one at +y on
     // the top half. Getting the view handedness wrong mirrors one of them.
