@@ -7,6 +7,8 @@
 namespace cr {
 
 std::string escapePointerPart(std::string_view part) {
+    // Almost every part has nothing to escape; a scene load builds tens of thousands of them.
+    if (part.find_first_of("~/") == std::string_view::npos) return std::string(part);
     std::string out;
     out.reserve(part.size());
     for (char c : part) {
