@@ -213,8 +213,8 @@ class SceneReader {
         bool hasQuaternion = false;
         for (const auto& [key, value] : node.items()) {
             // Built only where it is kept or said: most keys need no pointer of their own.
-            const auto at = [&pointer, &key = key] {
-                return pointer + "/" + escapePointerPart(key);
+            const auto at = [&pointer, &part = key] {
+                return pointer + "/" + escapePointerPart(part);
             };
             std::string problem;
             if (key == "name") {
@@ -480,8 +480,8 @@ class SceneReader {
             c.pointer = pointer;
             bool ok = true;
             for (const auto& [key, value] : entry.items()) {
-                const auto keyAt = [&pointer, &key = key] {
-                    return pointer + "/" + escapePointerPart(key);
+                const auto keyAt = [&pointer, &part = key] {
+                    return pointer + "/" + escapePointerPart(part);
                 };
                 if (key == "type") {
                     if (!value.is_string()) {
@@ -537,8 +537,8 @@ class SceneReader {
         scope_ = set.scope;
         PlanContext ctx(*plan_, set.scope, nullptr);
         for (const auto& [key, value] : set.fields->items()) {
-            const auto at = [&set, &key = key] {
-                return set.pointer + "/" + escapePointerPart(key);
+            const auto at = [&set, &part = key] {
+                return set.pointer + "/" + escapePointerPart(part);
             };
             const FieldDecl* decl = c.type->field(key);
             if (!decl) {
