@@ -654,7 +654,7 @@ void UiSystem::feedSticks() {
             const StickAxes pad = padStick();
             if (pad.horizontal != 0.0f || pad.vertical != 0.0f) value = pad;
         }
-        world_.controls().setStick(stick->registeredName(), value);
+        world_.controls().setStick(stick->registeredName(), scaledStick(value, stickSensitivity_));
     }
 }
 

@@ -69,6 +69,12 @@ class UiSystem : public WorldSystem {
     // The same for a given button.
     bool click(PushButton& button, std::string& whyNot);
 
+    // How far the on-screen stick, the stick keys and a pad's stick push the controls' sticks (see
+    // scaledStick; 1 gives them as read). An input script's or the autopilot's override is never
+    // scaled: it is what it says.
+    void setStickSensitivity(float sensitivity) { stickSensitivity_ = sensitivity; }
+    float stickSensitivity() const { return stickSensitivity_; }
+
     // The button the d-pad focus is on (empty when none is focused).
     const Ref<PushButton>& focusedButton() const { return focus_; }
 
@@ -159,6 +165,7 @@ class UiSystem : public WorldSystem {
     std::vector<Ref<Component>> widgets_;
     std::vector<Press> presses_;
     KeyboardStick keyboard_;
+    float stickSensitivity_ = 1.0f;
     bool jumpHeld_ = false;
     bool jumpPressed_ = false;            // what the controls were last told
     std::map<int, glm::vec2> padSticks_;  // raw left sticks by pad
