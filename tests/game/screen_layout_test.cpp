@@ -2,8 +2,13 @@
 // inset: no reachable control overlaps another, sits under the ad banner or leaves the safe area.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include "game_world.h"
 #include "platform/app/banner_space.h"
+
+#include "platform/ui/pad_focus.h"
+#include "platform/ui/push_button.h"
 #include "platform/ui/screen_rect.h"
 
 namespace game {
@@ -103,6 +108,76 @@ TEST_P(ScreenLayout, EverySceneKeepsItsControlsApartInsideTheSafeAreaAndOffTheBa
     game->find("Canvas/FailPanel")->setActive(true);
     game->frames(1);
     expectClean("result panel");
+}
+
+// The buttons the d-pad focus moves among now (shown and interactable, as the UiSystem takes
+// them), and the names of those the focus reaches from its first press, moving in the four
+// directions the way pad_focus decides.
+std::set<std::string> reachedByThePad(test::GameWorld& game) {
+    std::vector<cr::UiRect> rects;
+    std::vector<std::string> names;
+    for (cr::Entity* e : game.world.entities()) {
+        const auto* button = e->component<cr::PushButton>();
+        const auto rect = game.ui->rectOf(*e);
+        if (!button || !button->interactable() || !e->activeInHierarchy() || !rect) continue;
+        rects.push_back(*rect);
+        names.push_back(e->name());
+    }
+    std::set<int> seen;
+    std::vector<int> open = {cr::nextFocus(rects, -1, {0.0f, 1.0f})};
+    while (!open.empty()) {
+        const int at = open.back();
+        open.pop_back();
+        if (at < 0 || !seen.insert(at).second) continue;
+        for (glm::vec2 d : {glm::vec2(0, 1), glm::vec2(0, -1), glm::vec2(1, 0), glm::vec2(-1, 0)})
+            open.push_back(cr::nextFocus(rects, at, d));
+    }
+    std::set<std::string> reached;
+    for (int i : seen)
+        reached.insert(names[static_cast<std::size_t>(i)]);
+    return reached;
+}
+
+// The settings panel, and a ride with left-handed controls, pass the same checks at every size;
+// the d-pad reaches every control of the panel.
+TEST_P(ScreenLayout, TheSettingsPanelAndTheLeftHandedRideKeepTheirControlsApart) {
+    click("SettingsButton");
+    game->frames(2);
+    expectClean("settings panel");
+    const std::set<std::string> reached = reachedByThePad(*game);
+    for (const char* control :
+         {"SoundDown", "SoundUp", "AmbienceDown", "AmbienceUp", "SensitivityDown", "SensitivityUp",
+          "LeftHandedButton", "GhostButton", "ResetButton", "SettingsBack"})
+        EXPECT_TRUE(reached.contains(control))
+            << describe(GetParam()) << ": the d-pad never reaches " << control;
+    click("LeftHandedButton");
+    click("SettingsBack");
+    game->frames(2);
+    expectClean("main menu after the settings");
+    click("PlayButton");
+    untilScene("AnimalSelection");
+    click("GoButton");
+    untilScene("LevelSelection");
+    click("Level1");
+    untilScene("Play");
+    expectClean("left-handed briefing");
+    click("OkButton");
+    game->frames(3);
+    expectClean("left-handed riding");
+    const auto reachable = game->ui->reachableControls();
+    const auto centreOf = [&](const char* control) {
+        for (const auto& c : reachable)
+            if (c.entity->name() == control) return std::optional<glm::vec2>(c.rect.centre());
+        return std::optional<glm::vec2>();
+    };
+    const auto stick = centreOf("Stick");
+    const auto jump = centreOf("JumpButton");
+    ASSERT_TRUE(stick && jump && centreOf("PauseButton"))
+        << describe(GetParam()) << ": a control cannot be reached while riding left-handed";
+    EXPECT_GT(stick->x, jump->x) << describe(GetParam()) << ": the stick is not on the right";
+    click("PauseButton");
+    game->frames(3);
+    expectClean("left-handed pause panel");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenLayout, ::testing::ValuesIn(screens()),
