@@ -671,7 +671,7 @@ def settings_panel():
         toggle("Ghost", rows_y[4], "Ghost of the best ride", "ToggleGhost", "ghostValue") + \
         [caption("Reset", rows_y[5], "Progress"), reset,
          button("SettingsBack", "Back", (0.5, 0.1), (0, 0), [bind("@settings", "SettingsPanel", "Close")], escape=True)]
-    return panel("SettingsPanel", children, id_="settingsPanel", color=(0.03, 0.05, 0.1, 0.9))
+    return panel("SettingsPanel", children, id_="settingsPanel", color=(0.03, 0.05, 0.1, 0.95))
 
 
 def animal_selection():
