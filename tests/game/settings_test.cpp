@@ -239,20 +239,20 @@ TEST(ResetProgress, WithoutAFolderOrWithAMissingOneOnlyThePreferencesChange) {
 }
 
 // Left-handed: the joystick sits where the jump button was and the other way round, mirrored,
-// and the pause button stays in its corner.
+// and the pause button stays in its corner. (Mirroring the two back gives the right-handed
+// layout of the same scene to compare with.)
 TEST(LeftHandedRide, TheStickAndTheJumpButtonTradeSidesAndThePauseButtonStays) {
-    const auto rects = [](bool leftHanded) {
-        test::GameOptions options;
-        options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
-        options.beforeFirstScene = [leftHanded](cr::World& world) {
-            if (leftHanded) world.prefs().set("Setting.LeftHanded", 1);
-        };
-        test::GameWorld game(options, leftHanded ? "left_handed" : "right_handed");
-        game.frames(2);
-        game.closeBriefing();
-        game.frames(2);
+    test::GameOptions options;
+    options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
+    options.beforeFirstScene = [](cr::World& world) { world.prefs().set("Setting.LeftHanded", 1); };
+    test::GameWorld game(options, "left_handed");
+    game.frames(2);
+    game.closeBriefing();
+    game.frames(2);
+    const char* const names[] = {"Stick", "JumpButton", "PauseButton"};
+    const auto rects = [&] {
         std::map<std::string, cr::UiRect> out;
-        for (const char* name : {"Stick", "JumpButton", "PauseButton"}) {
+        for (const char* name : names) {
             const auto rect = game.ui->rectOf(*game.find("Canvas/Buttons/" + std::string(name)));
             EXPECT_TRUE(rect.has_value()) << name;
             out[name] = rect.value_or(cr::UiRect{});
@@ -260,8 +260,12 @@ TEST(LeftHandedRide, TheStickAndTheJumpButtonTradeSidesAndThePauseButtonStays) {
         EXPECT_TRUE(game.ui->layoutProblems().empty());
         return out;
     };
-    const auto right = rects(false);
-    const auto left = rects(true);
+    const auto left = rects();
+    for (const char* name : {"Stick", "JumpButton"})
+        game.find("Canvas/Buttons/" + std::string(name))
+            ->component<cr::ScreenRect>()
+            ->mirrorLeftToRight();
+    const auto right = rects();
     const float width = 1280.0f;  // the virtual screen
     for (const char* name : {"Stick", "JumpButton"}) {
         EXPECT_FLOAT_EQ(left.at(name).min.x, width - right.at(name).max.x) << name;
@@ -270,6 +274,7 @@ TEST(LeftHandedRide, TheStickAndTheJumpButtonTradeSidesAndThePauseButtonStays) {
     }
     EXPECT_GT(left.at("Stick").centre().x, width / 2);
     EXPECT_LT(left.at("JumpButton").centre().x, width / 2);
+    EXPECT_LT(right.at("Stick").centre().x, width / 2);  // as the scene places them
     EXPECT_EQ(left.at("PauseButton"), right.at("PauseButton"));
 }
 
