@@ -110,18 +110,15 @@ TEST_P(ScreenLayout, EverySceneKeepsItsControlsApartInsideTheSafeAreaAndOffTheBa
     expectClean("result panel");
 }
 
-// The buttons the d-pad focus moves among now (shown and interactable, as the UiSystem takes
-// them), and the names of those the focus reaches from its first press, moving in the four
-// directions the way pad_focus decides.
+// The names of the buttons the d-pad focus reaches from its first press, moving in the four
+// directions the way pad_focus decides among the buttons it moves between (the reachable ones).
 std::set<std::string> reachedByThePad(test::GameWorld& game) {
     std::vector<cr::UiRect> rects;
     std::vector<std::string> names;
-    for (cr::Entity* e : game.world.entities()) {
-        const auto* button = e->component<cr::PushButton>();
-        const auto rect = game.ui->rectOf(*e);
-        if (!button || !button->interactable() || !e->activeInHierarchy() || !rect) continue;
-        rects.push_back(*rect);
-        names.push_back(e->name());
+    for (const auto& control : game.ui->reachableControls()) {
+        if (!control.entity->component<cr::PushButton>()) continue;
+        rects.push_back(control.rect);
+        names.push_back(control.entity->name());
     }
     std::set<int> seen;
     std::vector<int> open = {cr::nextFocus(rects, -1, {0.0f, 1.0f})};

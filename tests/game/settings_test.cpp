@@ -198,8 +198,8 @@ TEST_F(SettingsRuns, ResetAsksTwiceLeavingTakesTheQuestionBackAndThenOnlyTheReco
     press(*game, "ResetButton");
     nothingReset("after the first press of the second visit");
     // Escape leaves the panel too.
-    game->world.controls().keyDown("escape");
-    game->ui->clickEscapeButton();
+    game->ui->handleEvent(cr::render::KeyEvent{"escape", true, false});
+    game->ui->handleEvent(cr::render::KeyEvent{"escape", false, false});
     game->frames(1);
     EXPECT_FALSE(game->find("Canvas/SettingsPanel")->activeInHierarchy());
     press(*game, "SettingsButton");
