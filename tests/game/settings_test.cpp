@@ -76,7 +76,7 @@ TEST_F(SettingsRuns, ChangesTakeEffectAtOnceAndComeBackInTheNextRunBeforeItsFirs
         EXPECT_FALSE(game->find("Canvas/SettingsPanel")->activeInHierarchy());
     }
     StaticVariables::restoreInitialValues();
-    cr::Preferences written;  // what the file holds, as the contract names it
+    cr::Preferences written;  // what the file holds, under the keys the other screens read
     written.open(folder, {});
     EXPECT_EQ(written.get("Setting.SoundVolume"), 70);
     EXPECT_EQ(written.get("Setting.AmbienceVolume"), 0);
