@@ -44,15 +44,13 @@ const char* onOff(bool on) {
 }  // namespace
 
 void SettingsPanel::Open() {
-    askingToReset_ = false;
-    cr::setTextIfSet(ResetCaption, kResetText);
+    takeBackTheQuestion();
     showValues();
     if (cr::Entity* panel = Panel.get()) panel->setActive(true);
 }
 
 void SettingsPanel::Close() {
-    askingToReset_ = false;  // leaving the panel takes the question back
-    cr::setTextIfSet(ResetCaption, kResetText);
+    takeBackTheQuestion();  // leaving the panel cancels a reset that was asked for
     if (cr::Entity* panel = Panel.get()) panel->setActive(false);
 }
 
@@ -82,6 +80,11 @@ void SettingsPanel::ResetProgressPressed() {
     cr::World& w = world();
     resetProgress(w.prefs(), w.prefs().folder(), [&w](const std::string& line) { w.log(line); });
     cr::setTextIfSet(ResetCaption, kResetDoneText);
+}
+
+void SettingsPanel::takeBackTheQuestion() {
+    askingToReset_ = false;
+    cr::setTextIfSet(ResetCaption, kResetText);
 }
 
 void SettingsPanel::change(const SettingRange& range, int steps) {

@@ -41,6 +41,7 @@ class SettingsPanel : public cr::Component {
     void change(const SettingRange& range, int steps);
     void toggle(const SettingRange& range);
     void showValues();
+    void takeBackTheQuestion();
 
     bool askingToReset_ = false;
 };
