@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "level/game_manager.h"
 #include "level/main_script.h"
@@ -123,6 +124,17 @@ class GameWorld {
         if (!until([&] { return world.activeSceneName() == scene; }, 600))
             return ::testing::AssertionFailure() << "never reached " << scene;
         frames(5);
+        return ::testing::AssertionSuccess();
+    }
+
+    // From the main menu to the briefing of level 1, clicking through as a player does.
+    ::testing::AssertionResult menuToTheBriefing() {
+        const std::pair<const char*, const char*> steps[] = {
+            {"PlayButton", "AnimalSelection"}, {"GoButton", "LevelSelection"}, {"Level1", "Play"}};
+        for (const auto& [button, scene] : steps) {
+            if (auto pressed = press(button); !pressed) return pressed;
+            if (auto reached = reach(scene); !reached) return reached;
+        }
         return ::testing::AssertionSuccess();
     }
 

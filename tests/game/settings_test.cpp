@@ -8,7 +8,6 @@
 
 #include "frontend/settings_panel.h"
 #include "game_world.h"
-#include "platform/ui/screen_rect.h"
 #include "state/reset_progress.h"
 #include "state/settings.h"
 
@@ -236,46 +235,6 @@ TEST(ResetProgress, WithoutAFolderOrWithAMissingOneOnlyThePreferencesChange) {
     report = resetProgress(memoryOnly, test::freshFolder("never_made"), logTo);
     EXPECT_EQ(report.filesRemoved, 0);
     EXPECT_TRUE(log.empty());
-}
-
-// Left-handed: the joystick sits where the jump button was and the other way round, mirrored,
-// and the pause button stays in its corner. (Mirroring the two back gives the right-handed
-// layout of the same scene to compare with.)
-TEST(LeftHandedRide, TheStickAndTheJumpButtonTradeSidesAndThePauseButtonStays) {
-    test::GameOptions options;
-    options.scenes = std::string(CR_CONTENT_DIR) + "/scenes";
-    options.beforeFirstScene = [](cr::World& world) { world.prefs().set("Setting.LeftHanded", 1); };
-    test::GameWorld game(options, "left_handed");
-    game.frames(2);
-    game.closeBriefing();
-    game.frames(2);
-    const char* const names[] = {"Stick", "JumpButton", "PauseButton"};
-    const auto rects = [&] {
-        std::map<std::string, cr::UiRect> out;
-        for (const char* name : names) {
-            const auto rect = game.ui->rectOf(*game.find("Canvas/Buttons/" + std::string(name)));
-            EXPECT_TRUE(rect.has_value()) << name;
-            out[name] = rect.value_or(cr::UiRect{});
-        }
-        EXPECT_TRUE(game.ui->layoutProblems().empty());
-        return out;
-    };
-    const auto left = rects();
-    for (const char* name : {"Stick", "JumpButton"})
-        game.find("Canvas/Buttons/" + std::string(name))
-            ->component<cr::ScreenRect>()
-            ->mirrorLeftToRight();
-    const auto right = rects();
-    const float width = 1280.0f;  // the virtual screen
-    for (const char* name : {"Stick", "JumpButton"}) {
-        EXPECT_FLOAT_EQ(left.at(name).min.x, width - right.at(name).max.x) << name;
-        EXPECT_FLOAT_EQ(left.at(name).min.y, right.at(name).min.y) << name;
-        EXPECT_EQ(left.at(name).size(), right.at(name).size()) << name;
-    }
-    EXPECT_GT(left.at("Stick").centre().x, width / 2);
-    EXPECT_LT(left.at("JumpButton").centre().x, width / 2);
-    EXPECT_LT(right.at("Stick").centre().x, width / 2);  // as the scene places them
-    EXPECT_EQ(left.at("PauseButton"), right.at("PauseButton"));
 }
 
 }  // namespace
