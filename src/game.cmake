@@ -21,6 +21,7 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/rider/character_movement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/jump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/smooth_follow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/best_rounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state/reset_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state/settings.cpp
 )

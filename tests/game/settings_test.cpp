@@ -8,6 +8,7 @@
 
 #include "frontend/settings_panel.h"
 #include "game_world.h"
+#include "state/best_rounds.h"
 #include "state/reset_progress.h"
 #include "state/settings.h"
 
@@ -225,13 +226,13 @@ TEST_F(SettingsRuns, ResetAsksTwiceLeavingTakesTheQuestionBackAndThenOnlyTheReco
 TEST(ResetProgress, WithoutAFolderOrWithAMissingOneOnlyThePreferencesChange) {
     cr::Preferences memoryOnly;
     memoryOnly.set("UnlockedLevels", 4);
-    memoryOnly.set("Best.2.1.Left", 5);
+    ASSERT_TRUE(recordWonRound(memoryOnly, 2, 1, BestRound{5000, 20261224}));
     std::vector<std::string> log;
     const auto logTo = [&](const std::string& line) { log.push_back(line); };
     ResetReport report = resetProgress(memoryOnly, memoryOnly.folder(), logTo);
-    EXPECT_EQ(report.keysErased, 1);
+    EXPECT_EQ(report.keysErased, 2);  // the best round's time and date
     EXPECT_EQ(memoryOnly.get("UnlockedLevels"), 1);
-    EXPECT_FALSE(memoryOnly.has("Best.2.1.Left"));
+    EXPECT_FALSE(storedBest(memoryOnly, 2, 1).has_value());
     report = resetProgress(memoryOnly, test::freshFolder("never_made"), logTo);
     EXPECT_EQ(report.filesRemoved, 0);
     EXPECT_TRUE(log.empty());

@@ -26,6 +26,8 @@ class Preferences {
     int get(std::string_view key) const;
     bool has(std::string_view key) const;
     void set(std::string_view key, int value);
+    // Several values in one durable write: all of them reach the disk or none does.
+    void setAll(const std::map<std::string, int, std::less<>>& values);
     // Removes every key for which `drop` holds, with one save of the store.
     void eraseIf(const std::function<bool(std::string_view key)>& drop);
 
