@@ -355,12 +355,14 @@ def zone(name, tag, pos, size, center):
             "components": [{"type": "TriggerZone", "fields": {"size": list(size), "center": list(center)}}]}
 
 
-def sound(id_, name, clip, volume, loop=False, on_begin=False):
+def sound(id_, name, clip, volume, loop=False, on_begin=False, group=None):
     fields = {"clip": clip, "volume": volume}
     if loop:
         fields["loop"] = True
     if on_begin:
         fields["playOnBegin"] = True
+    if group:
+        fields["group"] = group  # the mixer's gain group: the effects (default) or the ambience
     return {"id": id_, "name": name, "components": [{"type": "SoundSource", "fields": fields}]}
 
 
@@ -612,6 +614,10 @@ def main_menu():
         {"id": "menu", "name": "Menu", "components": [{"type": "MainMenuClickListeners", "fields": {
             "Loading": "@loading", "LoadLevelName": "AnimalSelection",
             "Sprites": ["menu_dawn", "menu_meadow"], "BackgroundImage": "@banner"}}]},
+        {"id": "settings", "name": "Settings", "components": [{"type": "SettingsPanel", "fields": {
+            "Panel": "@settingsPanel", "SoundValue": "@soundValue", "AmbienceValue": "@ambienceValue",
+            "SensitivityValue": "@sensitivityValue", "LeftHandedValue": "@leftHandedValue",
+            "GhostValue": "@ghostValue", "ResetCaption": "@resetCaption"}}]},
         camera((3, 3.2, -11), (8, -12, 0)), light(), ground(), screenshot(),
         display_horse(1, (-2.5, 0, 0), 35)] + backdrop_jumps() + [
         canvas([
@@ -623,7 +629,49 @@ def main_menu():
                    size=(300, 90), font=40),
             button("RateUsButton", "Rate us", (0.5, 0.45), (-170, -120), [bind("@menu", "MainMenuClickListeners", "RateUsPressed")]),
             button("MoreAppsButton", "More apps", (0.5, 0.45), (170, -120), [bind("@menu", "MainMenuClickListeners", "MoreAppsPressed")]),
+            button("SettingsButton", "Settings", (0.5, 0.45), (0, -215), [bind("@settings", "SettingsPanel", "Open")],
+                   size=(220, 64), font=28, color=(0.22, 0.27, 0.36, 0.95)),
+            settings_panel(),
             loading()])]}
+
+
+def settings_panel():
+    """The settings panel over the main menu: one row per setting (its caption, then - and + around
+    its value, or one button that shows and toggles it), reset progress, and Back (Escape too).
+    The SettingsPanel component on the menu's "Settings" object stores and applies each change."""
+    rows_y = [0.80, 0.69, 0.58, 0.47, 0.36, 0.25]
+    caption_x, value_x = -260, 190
+
+    def caption(name, y, text):
+        return label(name + "Caption", (0.5, y), (caption_x, 0), text, size=(420, 56), font=30, align="Left")
+
+    def stepped(name, y, text, operation, value_id):
+        return [caption(name, y, text),
+                button(name + "Down", "-", (0.5, y), (value_x - 130, 0), [bind("@settings", "SettingsPanel", operation, -1)],
+                       size=(80, 62), font=40),
+                label(name + "Value", (0.5, y), (value_x, 0), "", size=(150, 56), font=32, id_=value_id),
+                button(name + "Up", "+", (0.5, y), (value_x + 130, 0), [bind("@settings", "SettingsPanel", operation, 1)],
+                       size=(80, 62), font=40)]
+
+    def toggle(name, y, text, operation, value_id):
+        value = label("Caption", (0.5, 0.5), (0, 0), "", size=(340, 62), font=30, id_=value_id)
+        value_button = button(name + "Button", "", (0.5, y), (value_x, 0), [bind("@settings", "SettingsPanel", operation)],
+                              size=(340, 62))
+        value_button["children"] = [value]
+        return [caption(name, y, text), value_button]
+
+    reset = button("ResetButton", "", (0.5, rows_y[5]), (value_x, 0), [bind("@settings", "SettingsPanel", "ResetProgressPressed")],
+                   size=(340, 62), color=(0.62, 0.2, 0.16, 0.95))
+    reset["children"] = [label("Caption", (0.5, 0.5), (0, 0), "Reset progress", size=(340, 62), font=26, id_="resetCaption")]
+    children = [label("Title", (0.5, 0.92), (0, 0), "Settings", size=(600, 80), font=54)] + \
+        stepped("Sound", rows_y[0], "Sound volume", "ChangeSoundVolume", "soundValue") + \
+        stepped("Ambience", rows_y[1], "Music and ambience", "ChangeAmbienceVolume", "ambienceValue") + \
+        stepped("Sensitivity", rows_y[2], "Stick sensitivity", "ChangeStickSensitivity", "sensitivityValue") + \
+        toggle("LeftHanded", rows_y[3], "Left-handed controls", "ToggleLeftHanded", "leftHandedValue") + \
+        toggle("Ghost", rows_y[4], "Ghost of the best ride", "ToggleGhost", "ghostValue") + \
+        [caption("Reset", rows_y[5], "Progress"), reset,
+         button("SettingsBack", "Back", (0.5, 0.1), (0, 0), [bind("@settings", "SettingsPanel", "Close")], escape=True)]
+    return panel("SettingsPanel", children, id_="settingsPanel", color=(0.03, 0.05, 0.1, 0.95))
 
 
 def animal_selection():
@@ -969,10 +1017,10 @@ def play():
         {"name": "Sounds", "children": [
             {"id": "woodHit", "name": "WoodHit", "components": [{"type": "SoundSource", "fields": {"clip": "wood_knock"}}]},
             {"id": "achievement", "name": "Achievement", "components": [{"type": "SoundSource", "fields": {"clip": "chime", "volume": 0.8}}]},
-            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45}}]},
+            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45, "group": "Ambience"}}]},
             # The ride's own sounds beside the game manager's three; the limiter of the mix keeps
             # them all together from clipping.
-            sound("murmur", "Murmur", "arena_murmur", 0.3, loop=True, on_begin=True),
+            sound("murmur", "Murmur", "arena_murmur", 0.3, loop=True, on_begin=True, group="Ambience"),
             sound("hoofbeat", "Hoofbeat", "hoofbeat", 0.5),
             sound("landing", "Landing", "hoof_landing", 0.8),
             sound("clatter", "Clatter", "pole_clatter", 0.8),
@@ -986,12 +1034,13 @@ def play():
             label("FaultsText", (0, 1), (150, -125), "", id_="faults", size=(260, 56), font=36, align="Left"),
             label("FaultsCaption", (0, 1), (150, -162), "faults", size=(260, 30), font=24, align="Left"),
             label("TimeText", (0.5, 1), (0, -45), "", id_="time", size=(260, 60), font=44),
-            {"id": "buttons", "name": "Buttons", "components": [rect(None, None, None, stretch=True)], "children": [
+            {"id": "buttons", "name": "Buttons", "components": [rect(None, None, None, stretch=True),
+                {"type": "HandedControls", "fields": {"Stick": "@stick", "JumpButton": "@jumpButton"}}], "children": [
                 button("JumpButton", "Jump", (1, 0), (-140, 140), [bind("@gm", "GameManager", "Jump")], size=(190, 190),
                        id_="jumpButton", font=40, color=(0.75, 0.22, 0.15, 0.9)),
                 button("PauseButton", "II", (1, 1), (-60, -50), [bind("@gm", "PauseMenuButtons", "Pause")], size=(80, 70),
                        escape=True),
-                {"name": "Stick", "components": [rect((0, 0), (170, 170), (260, 260)),
+                {"id": "stick", "name": "Stick", "components": [rect((0, 0), (170, 170), (260, 260)),
                     {"type": "OnScreenStick", "fields": {"stickName": "CharacterMove", "deadZone": 0.08, "keyboard": True}}]}]},
             panel("Objective", [
                 label("Heading", (0.5, 0.7), (0, 0), "Objective", size=(600, 80), font=54),

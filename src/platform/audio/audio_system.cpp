@@ -51,7 +51,7 @@ bool AudioSystem::start(SoundSource& source) {
     stop(source);
     std::shared_ptr<const SoundClip> c = clip(source.clip.name);
     if (!c) return false;
-    source.voice_ = mixer().play(std::move(c), source.volume, source.loop);
+    source.voice_ = mixer().play(std::move(c), source.volume, source.loop, source.group);
     return source.voice_ != kNoVoice;
 }
 
