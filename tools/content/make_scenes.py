@@ -11,6 +11,8 @@ import os
 import struct
 import zlib
 
+import ground_textures
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 # Hurdle targets per level (the game's level table); a course holds exactly that many jumps.
@@ -345,9 +347,27 @@ def visual(mesh, color, static=True, shadow=True, material="solid"):
                                              "static": static, "castShadow": shadow}}
 
 
-def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True):
+def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True, material="solid"):
     return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
-            "components": [visual(mesh, color, static, shadow)]}
+            "components": [visual(mesh, color, static, shadow, material)]}
+
+
+GROUND_TILE = {"sand": 8.0, "grass": 16.0}  # metres one tile of the texture covers
+
+
+def textured_ground(name, material, pos, size, tint=(1, 1, 1, 1)):
+    """A flat rectangle of `size` (x, z) metres whose texture repeats every GROUND_TILE metres
+    of the material, so the sand's rake lines and the grass's stripes keep one width on every
+    plane. Writes the rectangle's mesh (named after its size) the first time it is asked for."""
+    sx, sz = size
+    mesh = "ground_%s_%dx%d" % (material, round(sx), round(sz))
+    tile = GROUND_TILE[material]
+    corners = [(-sx / 2, 0, -sz / 2), (-sx / 2, 0, sz / 2), (sx / 2, 0, -sz / 2), (sx / 2, 0, sz / 2)]
+    uvs = [(x / tile, z / tile) for x, _, z in corners]
+    # Both triangles face +y: cross(b - a, c - a) points up.
+    write_obj("meshes/%s.obj" % mesh, corners, [((0, 1, 2), (0, 1, 2)), ((2, 1, 3), (2, 1, 3))], uvs,
+              note="%s ground %g x %g m, its texture repeating every %g m" % (material, sx, sz, tile))
+    return shape(name, mesh, list(tint), pos, (1, 1, 1), shadow=False, material=material)
 
 
 def zone(name, tag, pos, size, center):
@@ -519,7 +539,7 @@ def display_horse(n, pos, heading):
 
 def ground(size=1200):
     return {"name": "Ground", "components": [{"type": "GroundPlane"}], "children": [
-        shape("Grass", "plane", [0.36, 0.58, 0.25, 1], (0, 0, 0), (size, 1, size), shadow=False)]}
+        textured_ground("Grass", "grass", (0, 0, 0), (size, size))]}
 
 
 def light():
@@ -834,8 +854,8 @@ def field_environment():
     x0, x1, z0, z1 = arena_bounds(8)
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     kids = [env_light((-0.45, -0.8, 0.38), (1.0, 0.95, 0.84), (0.5, 0.56, 0.66), (0.76, 0.83, 0.9), 140, 600),
-            shape("Sand", "plane", [0.84, 0.74, 0.56, 1], (cx, 0.02, cz), (x1 - x0, 1, z1 - z0), shadow=False),
-            shape("Track", "plane", [0.74, 0.64, 0.47, 1], (cx, 0.015, cz), (x1 - x0 + 6, 1, z1 - z0 + 6), shadow=False)]
+            textured_ground("Sand", "sand", (cx, 0.02, cz), (x1 - x0, z1 - z0)),
+            textured_ground("Track", "sand", (cx, 0.015, cz), (x1 - x0 + 6, z1 - z0 + 6), tint=(0.88, 0.86, 0.84, 1))]
     kids += boards(x0, x1, z0, z1)
     kids.append(grandstand("Grandstand", (x0 - 4, 0, cz - 30), 44, 5))
     kids.append(grandstand("GrandstandNorth", (cx, 0, z1 + 4), 36, 4))
@@ -854,7 +874,7 @@ def mountain_environment():
     x0, x1, z0, z1 = arena_bounds(8)
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     kids = [env_light((0.5, -0.75, 0.42), (1.0, 0.97, 0.9), (0.48, 0.55, 0.68), (0.7, 0.78, 0.88), 160, 760),
-            shape("ShowGround", "plane", [0.4, 0.62, 0.28, 1], (cx, 0.015, cz), (x1 - x0, 1, z1 - z0), shadow=False)]
+            textured_ground("ShowGround", "grass", (cx, 0.015, cz), (x1 - x0, z1 - z0), tint=(1, 1, 0.96, 1))]
     for i, ((x, z), heading, length) in enumerate(perimeter(x0, x1, z0, z1, 12)):
         kids.append({"name": "Rail%d" % i, "position": [x, 0, z], "rotation": [0, heading, 0], "children": [
             shape("Top", "box", [0.97, 0.97, 0.95, 1], (0, 0.95, 0), (length, 0.1, 0.1), shadow=False),
@@ -1011,6 +1031,9 @@ def materials():
     for text, back, ink in (("FINISH", (20, 110, 55), (250, 250, 245)),):
         png("materials/banner_%s.png" % text.lower(), 128, 32, letters_board(text, 128, 32, back, ink))
         write("materials/banner_%s.json" % text.lower(), {"baseColour": [1, 1, 1, 1], "texture": "banner_%s.png" % text.lower(), "lit": True})
+    for name, pixel in (("sand", ground_textures.sand_pixel), ("grass", ground_textures.grass_pixel)):
+        png("materials/%s.png" % name, ground_textures.SIZE, ground_textures.SIZE, pixel)
+        write("materials/%s.json" % name, {"baseColour": [1, 1, 1, 1], "texture": "%s.png" % name, "lit": True})
     write("materials/solid.json", {"baseColour": [1, 1, 1, 1], "lit": True})
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
 
