@@ -792,8 +792,75 @@ def boards(x0, x1, z0, z1):
     return out
 
 
+TROUSERS = [[0.16, 0.2, 0.32, 1], [0.3, 0.3, 0.32, 1], [0.62, 0.55, 0.4, 1], [0.1, 0.1, 0.12, 1], [0.35, 0.45, 0.62, 1]]
+HAIR = [[0.12, 0.08, 0.05, 1], [0.35, 0.22, 0.1, 1], [0.75, 0.6, 0.3, 1], [0.55, 0.55, 0.55, 1], [0.05, 0.05, 0.05, 1]]
+SEAT = [0.75, 0.16, 0.14, 1]
+# Every colour of the crowd, one 4x4 cell each of content/materials/crowd.png. A face of a crowd
+# mesh has the same texture coordinate at its three corners (the middle of its colour's cell), so
+# it samples that one texel at any distance and the whole crowd of a stand is one mesh and one draw.
+CROWD_COLOURS = SHIRTS + SKIN + TROUSERS + HAIR + [SEAT]
+CROWD_CELL, CROWD_CELLS = 4, 8  # pixels a cell, cells a row
+
+
+def crowd_uv(colour):
+    i = CROWD_COLOURS.index(colour)
+    return ((i % CROWD_CELLS + 0.5) / CROWD_CELLS, 1 - (i // CROWD_CELLS + 0.5) / CROWD_CELLS)
+
+
+def crowd_pixel(x, y):
+    i = (y // CROWD_CELL) * CROWD_CELLS + x // CROWD_CELL
+    c = CROWD_COLOURS[i] if i < len(CROWD_COLOURS) else [1, 1, 1, 1]
+    return tuple(int(round(v * 255)) for v in c)
+
+
+class ColouredBoxes:
+    """Axis-aligned boxes gathered into one OBJ mesh, each face carrying its colour's cell."""
+
+    def __init__(self):
+        self.positions, self.uvs, self.faces = [], [], []
+
+    def box(self, lo, hi, colour):
+        uv = len(self.uvs)
+        self.uvs.append(crowd_uv(colour))
+        base = len(self.positions)
+        self.positions += [(x, y, z) for x in (lo[0], hi[0]) for y in (lo[1], hi[1]) for z in (lo[2], hi[2])]
+        centre = tuple((a + b) / 2 for a, b in zip(lo, hi))
+        for q in ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)):
+            for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
+                t = _outward(self.positions, tuple(base + k for k in tri), centre)
+                self.faces.append((t, (uv, uv, uv)))
+
+
+def seated_spectator(boxes, x, y, z, k):
+    """A spectator sitting on a bench at (x, y, z) (the back of a step, y its top) facing +x: legs
+    bent over the step, a shirt, a head with hair or a cap; one in six cheers with both arms up."""
+    shirt = SHIRTS[(k * 7 + k // 3) % len(SHIRTS)]
+    skin = SKIN[(k * 5 + k // 7) % len(SKIN)]
+    legs = TROUSERS[(k * 3) % len(TROUSERS)]
+    hair = HAIR[(k * 11 + 1) % len(HAIR)]
+    lean = 0.03 * ((k * 13) % 5 - 2)
+    seat = y + 0.42
+    boxes.box((x - 0.12, seat, z - 0.2), (x + 0.42, seat + 0.15, z + 0.2), legs)          # thighs
+    boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat, z + 0.19), legs)                  # shins
+    boxes.box((x - 0.2 + lean, seat + 0.1, z - 0.21), (x + 0.08 + lean, seat + 0.68, z + 0.21), shirt)
+    hx = x - 0.06 + lean * 1.6
+    boxes.box((hx - 0.11, seat + 0.72, z - 0.1), (hx + 0.11, seat + 0.96, z + 0.1), skin)
+    if k % 4 == 0:  # a cap in the shirt's colour, its peak to the arena
+        boxes.box((hx - 0.12, seat + 0.93, z - 0.11), (hx + 0.2, seat + 1.0, z + 0.11), shirt)
+    else:
+        boxes.box((hx - 0.13, seat + 0.9, z - 0.12), (hx + 0.06, seat + 1.01, z + 0.12), hair)
+    for side in (-1, 1):
+        zs = sorted((z + side * 0.21, z + side * 0.31))
+        if k % 6 == 1:
+            boxes.box((x - 0.1, seat + 0.6, zs[0]), (x + 0.02, seat + 1.2, zs[1]), shirt)
+        else:
+            boxes.box((x - 0.14 + lean, seat + 0.3, zs[0]), (x - 0.02 + lean, seat + 0.66, zs[1]), shirt)
+            boxes.box((x - 0.1, seat + 0.15, zs[0]), (x + 0.26, seat + 0.27, zs[1]), skin)
+
+
 def grandstand(name, pos, length, rows):
-    """Stepped seats under a roof, facing +x, full of spectators in every colour."""
+    """Stepped seats under a roof, facing +x, full of seated spectators in every colour. The
+    benches and the spectators of a stand are one mesh (crowd_NAME) drawn with the crowd palette."""
     kids = []
     for r in range(rows):
         kids.append(shape("Step%d" % r, "box", [0.62, 0.64, 0.68, 1], (-1.2 * r, 0.3 + 0.3 * r, 0), (1.2, 0.6 + 0.6 * r, length),
@@ -807,20 +874,23 @@ def grandstand(name, pos, length, rows):
     for z in (-length / 2, 0, length / 2):
         kids.append(shape("Post%d" % int(z), "box", [0.8, 0.8, 0.82, 1], (0.9, 2.6 + 0.3 * rows, z), (0.18, 5.2 + 0.6 * rows, 0.18),
                           shadow=False))
-    per_row = int(length / 1.1)
-    n = 0
+    boxes = ColouredBoxes()
+    per_row = int(length / 0.9)
+    k = 0
     for r in range(rows):
+        top = 0.6 + 0.6 * r
+        x = -1.2 * r - 0.3
+        boxes.box((x - 0.2, top, -length / 2 + 0.2), (x + 0.2, top + 0.42, length / 2 - 0.2), SEAT)
         for c in range(per_row):
             if (r * 7 + c * 3) % 11 == 0:  # a few empty seats
                 continue
             z = -length / 2 + 0.6 + c * (length - 1.2) / (per_row - 1)
-            shirt = SHIRTS[(r * 3 + c * 7 + c // 3) % len(SHIRTS)]
-            skin = SKIN[(r + c * 5) % len(SKIN)]
-            y = 0.6 + 0.6 * r
-            kids.append({"name": "Fan%d" % n, "position": [-1.2 * r - 0.1, y, z], "children": [
-                shape("Body", "box", shirt, (0, 0.35, 0), (0.42, 0.7, 0.5), shadow=False),
-                shape("Head", "head", skin, (0.02, 0.86, 0), (0.3, 0.32, 0.3), shadow=False)]})
-            n += 1
+            seated_spectator(boxes, x, top, z, r * 17 + c * 5 + (c * c) % 7)
+            k += 1
+    mesh = "crowd_" + name.lower()
+    write_obj("meshes/%s.obj" % mesh, boxes.positions, boxes.faces, boxes.uvs,
+              note="%d spectators and the benches of the %s" % (k, name))
+    kids.append(shape("Crowd", mesh, [1, 1, 1, 1], (0, 0, 0), (1, 1, 1), shadow=False, material="crowd"))
     return {"name": name, "position": list(pos), "children": kids}
 
 
@@ -1034,6 +1104,8 @@ def materials():
     for name, pixel in (("sand", ground_textures.sand_pixel), ("grass", ground_textures.grass_pixel)):
         png("materials/%s.png" % name, ground_textures.SIZE, ground_textures.SIZE, pixel)
         write("materials/%s.json" % name, {"baseColour": [1, 1, 1, 1], "texture": "%s.png" % name, "lit": True})
+    png("materials/crowd.png", CROWD_CELL * CROWD_CELLS, CROWD_CELL * CROWD_CELLS, crowd_pixel)
+    write("materials/crowd.json", {"baseColour": [1, 1, 1, 1], "texture": "crowd.png", "lit": True})
     write("materials/solid.json", {"baseColour": [1, 1, 1, 1], "lit": True})
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
 
