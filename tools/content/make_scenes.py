@@ -12,6 +12,7 @@ import struct
 import zlib
 
 import ground_textures
+import title_banner
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
@@ -624,6 +625,18 @@ def backdrop_jumps():
            [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3)) for i, (x, z) in enumerate([(-18, 30), (16, 40), (-4, 48), (25, 18), (-26, 12)])]
 
 
+def menu_backdrop():
+    """The menu's show ground: a fence to the right of the buttons and two far off at the sides, trees
+    at the sides, so the buttons in the middle cut none of them and the horse stands clear on the
+    left (the camera looks along +z from (0, 1.7, -10))."""
+    red, blue = (POLE_STRIPES[0][0], [0.95, 0.95, 0.95, 1]), ([0.1, 0.3, 0.8, 1], [0.95, 0.95, 0.95, 1])
+    return [jump("Jump1", (9.2, 0, 6), -15, red, number=1, dress="flowers"),
+            jump("Jump2", (-40, 0, 42), 30, blue, number=2),
+            jump("Jump3", (14, 0, 38), -30, red, number=3)] + \
+           [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3), i)
+            for i, (x, z) in enumerate([(-28, 24), (-52, 60), (24, 22), (34, 50), (6, 70), (-12, 64)])]
+
+
 def main_menu():
     return {"format": 1, "objects": [
         {"id": "service", "name": "AdService", "components": [{"type": "QuorvelMonetization", "fields": {
@@ -632,13 +645,13 @@ def main_menu():
         {"id": "menu", "name": "Menu", "components": [{"type": "MainMenuClickListeners", "fields": {
             "Loading": "@loading", "LoadLevelName": "AnimalSelection",
             "Sprites": ["menu_dawn", "menu_meadow"], "BackgroundImage": "@banner"}}]},
-        camera((3, 3.2, -11), (8, -12, 0)), light(), ground(), screenshot(),
-        display_horse(1, (-2.5, 0, 0), 35)] + backdrop_jumps() + [
+        camera((0, 1.7, -10), (4, 0, 0)), light(), ground(), screenshot(),
+        display_horse(1, (-4.6, 0, -2), 115)] + menu_backdrop() + [
         canvas([
             {"id": "banner", "name": "TitleBanner", "components": [rect((0.5, 1), (0, -110), (760, 150)),
-                {"type": "Picture", "fields": {"sprite": "menu_dawn", "color": [1, 1, 1, 0.92]}}]},
-            label("Title", (0.5, 1), (0, -96), "Clearround", size=(700, 90), font=72),
-            label("Subtitle", (0.5, 1), (0, -150), "show jumping", size=(700, 40), font=28, color=(1, 0.95, 0.8, 1)),
+                {"type": "Picture", "fields": {"sprite": "menu_dawn", "color": [1, 1, 1, 1]}}]},
+            label("Title", (0.5, 1), (0, -94), "Clearround", size=(560, 90), font=72),
+            label("Subtitle", (0.5, 1), (0, -150), "SHOW  JUMPING", size=(560, 40), font=28, color=(1, 0.86, 0.45, 1)),
             button("PlayButton", "Play", (0.5, 0.45), (0, 0), [bind("@menu", "MainMenuClickListeners", "PlayPressed")],
                    size=(300, 90), font=40),
             button("RateUsButton", "Rate us", (0.5, 0.45), (-170, -120), [bind("@menu", "MainMenuClickListeners", "RateUsPressed")]),
@@ -1111,14 +1124,8 @@ def materials():
 
 
 def pictures():
-    def dawn(x, y):
-        t = y / 63
-        return (int(250 - 60 * t), int(170 - 40 * t), int(90 + 60 * t), 255)
-    def meadow(x, y):
-        t = y / 63
-        return (int(60 + 40 * t), int(110 + 60 * t), int(150 - 90 * t), 255)
-    png("sprites/menu_dawn.png", 128, 64, dawn)
-    png("sprites/menu_meadow.png", 128, 64, meadow)
+    for name in title_banner.SCHEMES:
+        png("sprites/%s.png" % name, title_banner.WIDTH, title_banner.HEIGHT, title_banner.plate_pixel(name))
 
 
 def main():
