@@ -4,6 +4,7 @@
   content/meshes/horse_chestnut.skin   chestnut with a white blaze and socks, and its rider
   content/meshes/horse_grey.skin       dapple grey with a dark mane and tail, and its rider
   content/anims/horse.json             "IdleA", "Walk", "Run" and "Jump" for both
+  content/anims/horse_pictures.json    "JumpTop": the top of the jump held still, for the pictures
 
 The body is built from swept tubes (trunk, neck, head, legs, tail, mane, rider's limbs) whose rings
 follow the bones of one skeleton; the horse faces +z with its hooves on y = 0, withers at 1.65 m.
@@ -707,6 +708,14 @@ def clip(name, length, wrap, pose_fn, keys):
 def write_clips(path):
     clips = [clip("IdleA", 3.0, "loop", idle_pose, 24), clip("Walk", 1.0, "loop", walk_pose, 16),
              clip("Run", 0.6, "loop", run_pose, 16), clip("Jump", 0.6, "hold", jump_pose, 18)]
+    write_clip_file(path, clips)
+    # The top of the jump, held: only the picture scene of a horse over a fence plays it, so it
+    # lives in a file of its own beside the game's four clips.
+    write_clip_file(os.path.join(os.path.dirname(path), "horse_pictures.json"),
+                    [clip("JumpTop", 1.0, "loop", lambda p: jump_pose(0.42), 1)])
+
+
+def write_clip_file(path, clips):
     with open(path, "w") as f:
         json.dump({"version": 1, "clips": clips}, f, separators=(",", ":"))
         f.write("\n")

@@ -532,9 +532,9 @@ def ridden_horse(n, jump_height):
                      horse_rig(n, shadow=False)]}
 
 
-def display_horse(n, pos, heading):
+def display_horse(n, pos, heading, clip="IdleA", clips="horse"):
     return {"name": "ShowHorse%d" % n, "position": list(pos), "rotation": [0, heading, 0],
-            "components": [{"type": "ClipPlayer", "fields": {"clips": "horse", "autoPlay": "IdleA"}}],
+            "components": [{"type": "ClipPlayer", "fields": {"clips": clips, "autoPlay": clip}}],
             "children": [horse_rig(n)]}
 
 
@@ -635,6 +635,21 @@ def menu_backdrop():
             jump("Jump3", (14, 0, 38), -30, red, number=3)] + \
            [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3), i)
             for i, (x, z) in enumerate([(-28, 24), (-52, 60), (24, 22), (34, 50), (6, 70), (-12, 64)])]
+
+
+def jump_picture():
+    """A scene only for the pictures (tools/screenshots.sh): a horse at the top of its jump over a
+    dressed fence on the sand, seen from the side, the grandstand behind. The game never loads it."""
+    x0, x1, z0, z1 = -30, 30, -40, 40
+    return {"format": 1, "objects": [
+        camera((5.4, 1.4, 4.2), (-3, -128, 0)),
+        env_light((-0.45, -0.8, 0.38), (1.0, 0.95, 0.84), (0.5, 0.56, 0.66), (0.76, 0.83, 0.9), 140, 600),
+        ground(), screenshot(),
+        textured_ground("Sand", "sand", (0, 0.02, 0), (x1 - x0, z1 - z0)),
+        jump("Jump1", (0, 0, 0), 0, (POLE_STRIPES[0][0], [0.95, 0.95, 0.95, 1]), number=4, dress="flowers"),
+        display_horse(1, (0, 0.85, 0.1), 0, clip="JumpTop", clips="horse_pictures"),
+        grandstand("Grandstand", (-26, 0, 0), 44, 5)] + boards(x0 + 6, x1, z0, z1) + \
+        [tree("Tree%d" % i, (x, 0, z), 6 + i % 3, i) for i, (x, z) in enumerate([(-40, -30), (-42, 26), (-60, 8)])]}
 
 
 def main_menu():
@@ -873,7 +888,7 @@ def seated_spectator(boxes, x, y, z, k):
 
 def grandstand(name, pos, length, rows):
     """Stepped seats under a roof, facing +x, full of seated spectators in every colour. The
-    benches and the spectators of a stand are one mesh (crowd_NAME) drawn with the crowd palette."""
+    benches and the spectators of a stand are one mesh (crowd_LENGTHxROWS) drawn with the crowd palette."""
     kids = []
     for r in range(rows):
         kids.append(shape("Step%d" % r, "box", [0.62, 0.64, 0.68, 1], (-1.2 * r, 0.3 + 0.3 * r, 0), (1.2, 0.6 + 0.6 * r, length),
@@ -900,9 +915,9 @@ def grandstand(name, pos, length, rows):
             z = -length / 2 + 0.6 + c * (length - 1.2) / (per_row - 1)
             seated_spectator(boxes, x, top, z, r * 17 + c * 5 + (c * c) % 7)
             k += 1
-    mesh = "crowd_" + name.lower()
+    mesh = "crowd_%gx%d" % (length, rows)  # stands of one size share their crowd
     write_obj("meshes/%s.obj" % mesh, boxes.positions, boxes.faces, boxes.uvs,
-              note="%d spectators and the benches of the %s" % (k, name))
+              note="%d spectators and the benches of a stand %g long with %d rows" % (k, length, rows))
     kids.append(shape("Crowd", mesh, [1, 1, 1, 1], (0, 0, 0), (1, 1, 1), shadow=False, material="crowd"))
     return {"name": name, "position": list(pos), "children": kids}
 
@@ -1138,12 +1153,14 @@ def main():
     write("scenes/animal_selection.json", animal_selection())
     write("scenes/level_selection.json", level_selection())
     write("scenes/play.json", play())
+    write("scenes/jump_picture.json", jump_picture())
     write("scenes/build_list.json", {"scenes": [
         {"name": "MainMenu", "index": 0, "file": "main_menu.json"},
         {"name": "AnimalSelection", "index": 1, "file": "animal_selection.json"},
         {"name": "LevelSelection", "index": 2, "file": "level_selection.json"},
         {"name": "Play", "index": 3, "file": "play.json"},
-        {"name": "Demo", "index": 4, "file": "demo.json"}]})
+        {"name": "Demo", "index": 4, "file": "demo.json"},
+        {"name": "JumpPicture", "index": 5, "file": "jump_picture.json"}]})
 
 
 if __name__ == "__main__":
