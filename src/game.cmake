@@ -19,6 +19,7 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/rider/character_movement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/jump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/smooth_follow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/best_rounds.cpp
 )
 target_link_libraries(cr_game PUBLIC cr_core glm::glm nlohmann_json::nlohmann_json)
 

@@ -17,12 +17,18 @@ mkdir -p "$OUT"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 
 # A data dir whose saved progress unlocks every course (the pref file's check is FNV-1a 64 of
-# the compact JSON of its values).
+# the compact JSON of its values); the screen named level_selection also finds best rounds of
+# the first horse on three courses, to show their times and rosettes.
 unlocked_prefs() {
     mkdir -p "$1"
-    python3 - "$1/prefs.json" <<'PY'
+    python3 - "$1/prefs.json" "$2" <<'PY'
 import json, sys
 values = {"UnlockedLevels": 10}
+if sys.argv[2] == "level_selection":
+    for level, left in ((1, 64295), (2, 48120), (4, 31540)):
+        values["Best.%d.1.Left" % level] = left
+        values["Best.%d.1.Date" % level] = 20261223
+values = dict(sorted(values.items()))
 h = 14695981039346656037
 for c in json.dumps(values, separators=(",", ":")).encode():
     h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
@@ -38,7 +44,7 @@ shoot() {
     shift
     if [ -n "${ONLY:-}" ] && [[ " $ONLY " != *" $name "* ]]; then return; fi
     local dir="$WORK/$name"
-    unlocked_prefs "$dir"
+    unlocked_prefs "$dir" "$name"
     local last
     last=$(printf '%s\n' "$@" | awk '{print $2}' | sort -g | tail -1)
     printf '%s\n' "$@" "at $(python3 -c "print($last + 1)") quit" >"$dir/script.txt"

@@ -113,6 +113,64 @@ INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenLayout, ::testing::ValuesIn(screens
                              return name;
                          });
 
+// "New best!" on the success panel at every phone screen: inside the layout area, clear of every
+// other text, card and button the panel shows (the boxes the labels are laid out in, which hold
+// their text), and too far under the figures to pass for a caption. One ride's panel, laid out
+// again for each screen.
+TEST(SuccessPanelLayout, NewBestSitsInsideTheSafeAreaClearOfThePanelsOtherTexts) {
+    test::GameWorld game(test::shippedFromTheMenu(), "new_best_layout");
+    cr::keepBannerClear(*game.ui, *game.ads);
+    game.frames(2);
+    ASSERT_TRUE(game.press("PlayButton"));
+    ASSERT_TRUE(game.reach("AnimalSelection"));
+    ASSERT_TRUE(game.press("GoButton"));
+    ASSERT_TRUE(game.reach("LevelSelection"));
+    ASSERT_TRUE(game.press("Level1"));
+    ASSERT_TRUE(game.reach("Play"));
+    cr::Label* newBest = game.manager().LevelSuccessNewBestText.get();
+    ASSERT_NE(newBest, nullptr);
+    game.manager().LevelSuccessProgress_Updator();
+    newBest->setText("New best!");
+    const cr::Entity* panel = game.find("Canvas/SuccessPanel");
+    game.find("Canvas/SuccessPanel")->setActive(true);
+    for (const Screen& screen : screens()) {
+        SCOPED_TRACE(describe(screen));
+        game.ui->setVirtualScreen(screen.size);
+        game.ui->setSafeArea(screen.safe);
+        game.ads->setSafeArea(screen.safe);
+        game.frames(1);
+        const auto label = game.ui->rectOf(newBest->entity());
+        ASSERT_TRUE(label.has_value());
+        const cr::UiRect area = game.ui->layoutArea();
+        EXPECT_TRUE(label->min.x >= area.min.x && label->min.y >= area.min.y &&
+                    label->max.x <= area.max.x && label->max.y <= area.max.y)
+            << "\"New best!\" leaves the layout area";
+        int others = 0;
+        for (const cr::UiDrawCommand& c : game.ui->drawList()) {
+            const cr::Entity* e = c.object.get();
+            if (!e || e == &newBest->entity() || e == panel) continue;
+            bool onPanel = false;
+            for (const cr::Entity* up = e->parent(); up; up = up->parent())
+                onPanel = onPanel || up == panel;
+            if (!onPanel || (c.kind == cr::UiDrawCommand::Kind::Text && c.text.empty())) continue;
+            ++others;
+            const bool apart = c.rect.max.x <= label->min.x || c.rect.min.x >= label->max.x ||
+                               c.rect.max.y <= label->min.y || c.rect.min.y >= label->max.y;
+            EXPECT_TRUE(apart) << "\"New best!\" overlaps " << e->name();
+        }
+        EXPECT_GE(others, 13) << "the title, three cards, figures and captions, three buttons";
+        // Nor is it read as a figure's caption: it starts more than a figure's height under each.
+        for (const cr::Ref<cr::Label>& figure :
+             {game.manager().LevelSuccessHurdleText, game.manager().LevelSuccessFaultText,
+              game.manager().LevelSuccessTimeText}) {
+            const auto f = game.ui->rectOf(figure->entity());
+            ASSERT_TRUE(f.has_value());
+            EXPECT_GT(label->min.y, f->max.y + (f->max.y - f->min.y))
+                << "\"New best!\" reads as the caption of " << figure->entity().name();
+        }
+    }
+}
+
 // The check finds what it is there to find: the jump button moved under the banner, and onto the
 // pause button, is reported.
 TEST(ScreenLayoutCheck, ReportsAControlUnderTheBannerAndTwoThatOverlap) {

@@ -116,6 +116,24 @@ TEST_F(PrefStoreTest, KeyThatIsNotUtf8TextIsRefused) {
     EXPECT_EQ(open().get("good"), 2);
 }
 
+// Values set together go to the disk in one save (the backup keeps the state before them, not
+// half of them), and one key that is not text refuses the whole set.
+TEST_F(PrefStoreTest, ValuesSetTogetherAreOneSaveAndStandOrFallTogether) {
+    PrefStore store = open();
+    ASSERT_TRUE(store.set("highest_level", 3));
+    ASSERT_TRUE(store.setAll({{"best_time", 61500}, {"best_date", 20270102}}));
+    fs::remove(current());
+    PrefStore before = open();  // the backup: the state before the pair, without either
+    EXPECT_EQ(before.get("highest_level"), 3);
+    EXPECT_FALSE(before.has("best_time"));
+    EXPECT_FALSE(before.has("best_date"));
+
+    PrefStore again = open();
+    EXPECT_FALSE(again.setAll({{"best_time", 1}, {"bad\xFFkey", 2}}));
+    EXPECT_FALSE(again.has("best_time"));
+    EXPECT_TRUE(logged({"UTF-8"})) << logText();
+}
+
 // A damaged file that appears after loading (another program, a disk fault) must not be moved
 // over the good backup when the next save retires the current file.
 TEST_F(PrefStoreTest, FileDamagedAfterLoadIsKeptAsideNotMadeTheBackup) {

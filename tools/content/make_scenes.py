@@ -705,12 +705,20 @@ def level_selection():
         col, row = i % 5, i // 5
         lock = {"name": "Lock", "components": [rect((0.5, 0.5), (0, -34), (150, 34)),
                 {"type": "Label", "fields": {"text": "locked", "font": "DejaVuSans", "fontSize": 24, "color": [1, 0.85, 0.5, 1]}}]}
+        # The best round of the chosen horse: its time left under the number and a rosette in the
+        # top right corner, both blank until the level is won (the lock must stay child 1).
+        best = label("BestTime", (0.5, 0.5), (0, -54), "", size=(160, 30), font=24, color=(1, 0.9, 0.55, 1),
+                     id_="best%d" % (i + 1))
+        rosette = {"id": "rosette%d" % (i + 1), "name": "Rosette", "active": False,
+                   "components": [rect((0.5, 0.5), (62, 46), (44, 55)), {"type": "Picture", "fields": {"sprite": "rosette"}}]}
         buttons.append(button("Level%d" % (i + 1), str(i + 1), (0.5, 0.5), (-440 + col * 220, 90 - row * 200),
                               [bind("@levels", "levelSelection", "LevelButtonClickListner", i + 1)],
-                              size=(180, 160), id_="level%d" % (i + 1), interactable=False, font=56, extra_children=[lock]))
+                              size=(180, 160), id_="level%d" % (i + 1), interactable=False, font=56,
+                              extra_children=[lock, best, rosette]))
     return {"format": 1, "objects": [
         {"id": "levels", "name": "Levels", "components": [{"type": "levelSelection", "fields": {
-            "LevelButtons": ["@level%d" % (i + 1) for i in range(10)], "LoadingScreen": "@loading"}}]},
+            "LevelButtons": ["@level%d" % (i + 1) for i in range(10)], "LoadingScreen": "@loading",
+            "BestTimeTexts": ["@best%d" % (i + 1) for i in range(10)], "Rosettes": ["@rosette%d" % (i + 1) for i in range(10)]}}]},
         camera((0, 6, -16), (14, 0, 0)), light(), ground(), screenshot()] + backdrop_jumps() + [
         canvas([label("Title", (0.5, 1), (0, -70), "Choose a course", size=(800, 80), font=52)] + buttons + [
             button("BackButton", "Back", (0, 1), (130, -70), [bind("@levels", "levelSelection", "LevelLoad", 1)], size=(200, 70)),
@@ -1037,6 +1045,7 @@ def play():
         "FaultsText": "@faults", "HurdlesText": "@hurdles", "JumpButton": "@jumpButton",
         "LevelFailFaultText": "@failFaults", "LevelFailHurdleText": "@failHurdles", "LevelFailTimeText": "@failTime",
         "LevelSuccessFaultText": "@winFaults", "LevelSuccessHurdleText": "@winHurdles", "LevelSuccessTimeText": "@winTime",
+        "LevelSuccessNewBestText": "@winNewBest",
         "LevelsGameObjects": ["@course%d" % n for n in range(1, 11)], "MainCamera": "@camera",
         "PlayerObjects": ["@horse1", "@horse2"], "PlayerPositionGameObjects": ["@start%d" % n for n in range(1, 11)],
         "WoodHitAudioSource": "@woodHit", "AchievementAudioSource": "@achievement", "BackgroundAudioSource": "@background",
@@ -1115,7 +1124,11 @@ def play():
                                  button("PauseMenu", "Menu", (0.5, 0.3), (280, 0), [bind("@gm", "PauseMenuButtons", "MainMenu")])],
                   id_="pausePanel"),
             panel("FailPanel", results("Fail", "Round failed", ("failHurdles", "failFaults", "failTime")), id_="failPanel"),
-            panel("SuccessPanel", results("Win", "Clear round!", ("winHurdles", "winFaults", "winTime")), id_="winPanel"),
+            # "New best!" between the figures' cards and the buttons, clear of both and far enough
+            # under the figures not to read as one of their captions.
+            panel("SuccessPanel", results("Win", "Clear round!", ("winHurdles", "winFaults", "winTime")) + [
+                label("NewBest", (0.5, 0.56), (0, -112), "", id_="winNewBest", size=(400, 44), font=36,
+                      color=(1, 0.82, 0.25, 1))], id_="winPanel"),
             loading()])]}
 
 
@@ -1141,6 +1154,50 @@ def materials():
 def pictures():
     for name in title_banner.SCHEMES:
         png("sprites/%s.png" % name, title_banner.WIDTH, title_banner.HEIGHT, title_banner.plate_pixel(name))
+    png("sprites/rosette.png", 64, 80, rosette_pixel)
+
+
+def rosette_pixel(x, y):
+    """A ribbon rosette, the prize of a clear round: two blue tails with notched ends under a
+    pleated gold ring around a blue disc with a gold button. Each pixel is the mean of 4 x 4
+    samples, so the edges are smooth at any size."""
+    gold, gold_dark = (250, 200, 60), (190, 135, 25)
+    blue, blue_dark = (45, 95, 200), (20, 45, 120)
+    cx, cy, ring = 32.0, 27.0, 26.0
+
+    def sample(px, py):
+        dx, dy = px - cx, py - cy
+        r = math.hypot(dx, dy)
+        a = math.atan2(dy, dx)
+        pleat = 0.5 + 0.5 * math.cos(a * 16)
+        if r <= ring - 2.0 * pleat:  # the pleats' scalloped rim
+            if r < 6:
+                return gold
+            if r < 6.8:
+                return gold_dark
+            if r < 15:
+                return blue if r < 13.8 else blue_dark
+            return gold if pleat > 0.3 else gold_dark
+        # The tails hang from under the ring, spreading out, each end cut with a V notch.
+        for side in (-1, 1):
+            t = (py - 34) / 46
+            if 0 <= t <= 1:
+                off = abs(px - (cx + side * (5 + 11 * t)))
+                half = 8.5
+                if off <= half and py <= 80 - 9 * (1 - off / half):
+                    return blue_dark if off > half - 1.5 else blue
+        return None
+
+    total, colour = 0, [0, 0, 0]
+    for sy in range(4):
+        for sx in range(4):
+            c = sample(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4)
+            if c:
+                total += 1
+                colour = [colour[i] + c[i] for i in range(3)]
+    if not total:
+        return (0, 0, 0, 0)
+    return tuple(int(v / total) for v in colour) + (int(255 * total / 16),)
 
 
 def main():

@@ -24,13 +24,21 @@ bool Preferences::has(std::string_view key) const {
 }
 
 void Preferences::set(std::string_view key, int value) {
-    // The store keeps the value in memory even when the disk write fails, and logs why.
+    setAll({{std::string(key), value}});
+}
+
+void Preferences::setAll(const std::map<std::string, int, std::less<>>& values) {
+    // The store keeps the values in memory even when the disk write fails, and logs why.
     if (store_) {
-        store_->set(key, value);
+        store_->setAll(values);
     } else {
-        memoryOnly_[std::string(key)] = value;
+        for (const auto& [key, value] : values)
+            memoryOnly_[key] = value;
     }
-    if (onWrite) onWrite(key, value);
+    if (onWrite) {
+        for (const auto& [key, value] : values)
+            onWrite(key, value);
+    }
 }
 
 }  // namespace cr

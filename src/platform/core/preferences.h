@@ -25,6 +25,8 @@ class Preferences {
     int get(std::string_view key) const;
     bool has(std::string_view key) const;
     void set(std::string_view key, int value);
+    // Several values in one durable write: all of them reach the disk or none does.
+    void setAll(const std::map<std::string, int, std::less<>>& values);
 
     std::function<void(std::string_view key, int value)> onWrite;
 

@@ -34,6 +34,9 @@ class PrefStore {
     // Keeps the value in memory and saves all values. True only once they are durably on disk;
     // on false the value still reads back from this store. Keys must be valid UTF-8 text.
     bool set(std::string_view key, int value);
+    // set for several values at once, in one save: a crash leaves all of them on disk or none,
+    // so values that belong together never tear apart.
+    bool setAll(const storage::PrefValues& changes);
 
     const std::filesystem::path& folder() const { return folder_; }
 
