@@ -630,7 +630,7 @@ def menu_backdrop():
     at the sides, so the buttons in the middle cut none of them and the horse stands clear on the
     left (the camera looks along +z from (0, 1.7, -10))."""
     red, blue = (POLE_STRIPES[0][0], [0.95, 0.95, 0.95, 1]), ([0.1, 0.3, 0.8, 1], [0.95, 0.95, 0.95, 1])
-    return [jump("Jump1", (9.2, 0, 6), -15, red, number=1, dress="flowers"),
+    return [jump("Jump1", (7.8, 0, 8), -15, red, number=1, dress="flowers"),
             jump("Jump2", (-40, 0, 42), 30, blue, number=2),
             jump("Jump3", (14, 0, 38), -30, red, number=3)] + \
            [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3), i)
@@ -661,7 +661,7 @@ def main_menu():
             "Loading": "@loading", "LoadLevelName": "AnimalSelection",
             "Sprites": ["menu_dawn", "menu_meadow"], "BackgroundImage": "@banner"}}]},
         camera((0, 1.7, -10), (4, 0, 0)), light(), ground(), screenshot(),
-        display_horse(1, (-4.6, 0, -2), 115)] + menu_backdrop() + [
+        display_horse(1, (-4.5, 0, -1.5), 125)] + menu_backdrop() + [
         canvas([
             {"id": "banner", "name": "TitleBanner", "components": [rect((0.5, 1), (0, -110), (760, 150)),
                 {"type": "Picture", "fields": {"sprite": "menu_dawn", "color": [1, 1, 1, 1]}}]},
