@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Renders the game's screens headless at 1280x720 into docs/screenshots/: the main menu, the
 # settings panel (also at 800x480), both horses, the level selection, a briefing, a ride on a
-# course of each environment, a left-handed ride, a horse over a fence, a knocked pole falling
-# and both result panels. Builds the debug preset first when the game is missing.
+# course of each environment, a left-handed ride, a horse over a fence (from the chase camera,
+# from behind and aside after a turn, and from the side in the picture scene JumpPicture), a
+# knocked pole falling and both result panels. Builds the debug preset first when the game is
+# missing.
 #   bash tools/screenshots.sh [path/to/clearround]
 # ONLY="jump result_clear" renders only those.
 set -euo pipefail
@@ -48,7 +50,9 @@ shoot() {
     local last
     last=$(printf '%s\n' "$@" | awk '{print $2}' | sort -g | tail -1)
     printf '%s\n' "$@" "at $(python3 -c "print($last + 1)") quit" >"$dir/script.txt"
-    "$GAME" --headless --size "${SIZE:-1280x720}" --data-dir "$dir" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 || {
+    # shellcheck disable=SC2086  # SHOOT_ARGS: extra options, split on spaces
+    "$GAME" --headless --size "${SIZE:-1280x720}" --data-dir "$dir" --script "$dir/script.txt" ${SHOOT_ARGS:-} \
+        >"$dir/log.txt" 2>&1 || {
         echo "$name: the run failed, see its log:" >&2
         cat "$dir/log.txt" >&2
         exit 1
@@ -76,8 +80,18 @@ shoot level_selection "${TO_LEVELS[@]}" "at 5.5 key k"
 shoot briefing "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 14 key k"
 shoot ride_field "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
+# Taken off early on the take-off strip so that the horse is over the poles 0.2 s into the jump,
+# the top of its "Jump" clip (the strip's window: docs/courses.md).
 shoot jump "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
-    "at 7 stick CharacterMove 0 1" "at 7.73 tap Jump" "at 8.05 key k"
+    "at 7 stick CharacterMove 0 1" "at 7.62 tap Jump" "at 7.82 key k"
+# The same from the side: the picture scene, a horse held at the top of its jump over a fence
+# (the chase camera of a ride only ever looks from behind).
+SHOOT_ARGS="--scene JumpPicture" shoot jump_side "at 1.0 key k"
+# After the U-turn the chase camera still lags the horse, so the jump over fence 6 is seen from
+# behind and to the side.
+shoot jump_turn "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" "at 7 stick CharacterMove 0 1" \
+    "at 7.73 tap Jump" "at 9.53 tap Jump" "at 11.33 tap Jump" "at 13.13 tap Jump" "at 14.93 tap Jump" \
+    "at 16.3 stick CharacterMove 0.7071 1" "at 18.42 stick CharacterMove 0 1" "at 18.41 tap Jump" "at 18.6 key k"
 # Left-handed controls: the joystick under the right thumb, the jump button under the left.
 shoot ride_left_handed "at 1.5 click SettingsButton" "at 1.7 click LeftHandedButton" \
     "at 1.9 click SettingsBack" "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
