@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Renders the game's screens headless at 1280x720 into docs/screenshots/: the main menu, both
-# horses, the level selection, a briefing, a ride on a course of each environment, a horse over
-# a fence, a knocked pole falling and both result panels. Builds the debug preset first when
-# the game is missing.
+# Renders the game's screens headless at 1280x720 into docs/screenshots/: the main menu, the
+# settings panel (also at 800x480), both horses, the level selection, a briefing, a ride on a
+# course of each environment, a left-handed ride, a horse over a fence (from the chase camera,
+# from behind and aside after a turn, and from the side in the picture scene JumpPicture), a
+# knocked pole falling and both result panels. Builds the debug preset first when the game is
+# missing.
 #   bash tools/screenshots.sh [path/to/clearround]
 # ONLY="jump result_clear" renders only those.
 set -euo pipefail
@@ -37,7 +39,8 @@ PY
 }
 
 # shoot NAME SCRIPT_LINES...: runs the script in a fresh unlocked data dir and keeps each
-# screenshot it takes as NAME-<n>.png, or NAME.png when it takes one.
+# screenshot it takes as NAME-<n>.png, or NAME.png when it takes one. SIZE=WxH (default
+# 1280x720) sets the screen.
 shoot() {
     local name=$1
     shift
@@ -47,7 +50,9 @@ shoot() {
     local last
     last=$(printf '%s\n' "$@" | awk '{print $2}' | sort -g | tail -1)
     printf '%s\n' "$@" "at $(python3 -c "print($last + 1)") quit" >"$dir/script.txt"
-    "$GAME" --headless --size 1280x720 --data-dir "$dir" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 || {
+    # shellcheck disable=SC2086  # SHOOT_ARGS: extra options, split on spaces
+    "$GAME" --headless --size "${SIZE:-1280x720}" --data-dir "$dir" --script "$dir/script.txt" ${SHOOT_ARGS:-} \
+        >"$dir/log.txt" 2>&1 || {
         echo "$name: the run failed, see its log:" >&2
         cat "$dir/log.txt" >&2
         exit 1
@@ -64,13 +69,33 @@ shoot() {
 TO_LEVELS=("at 2.0 click PlayButton" "at 4.0 click GoButton")
 
 shoot main_menu "at 2.5 key k"
+# The settings panel: the first press of "Reset progress" asks before it resets anything.
+SETTINGS=("at 2.6 click SettingsButton" "at 2.7 click SoundDown" "at 2.8 click SoundDown"
+    "at 2.9 click SensitivityUp" "at 3.0 click ResetButton" "at 3.5 key k")
+shoot settings "${SETTINGS[@]}"
+# The menu and the panel on a small phone screen.
+SIZE=800x480 shoot settings_800x480 "at 2.5 key k" "${SETTINGS[@]}"
 shoot horses "at 2.0 click PlayButton" "at 3.5 key k" "at 4.0 click ForwardButton" "at 6.5 key k"
 shoot level_selection "${TO_LEVELS[@]}" "at 5.5 key k"
 shoot briefing "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 14 key k"
 shoot ride_field "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
+# Taken off early on the take-off strip so that the horse is over the poles 0.2 s into the jump,
+# the top of its "Jump" clip (the strip's window: docs/courses.md).
 shoot jump "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
-    "at 7 stick CharacterMove 0 1" "at 7.73 tap Jump" "at 8.05 key k"
+    "at 7 stick CharacterMove 0 1" "at 7.62 tap Jump" "at 7.82 key k"
+# The same from the side: the picture scene, a horse held at the top of its jump over a fence
+# (the chase camera of a ride only ever looks from behind).
+SHOOT_ARGS="--scene JumpPicture" shoot jump_side "at 1.0 key k"
+# After the U-turn the chase camera still lags the horse, so the jump over fence 6 is seen from
+# behind and to the side.
+shoot jump_turn "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" "at 7 stick CharacterMove 0 1" \
+    "at 7.73 tap Jump" "at 9.53 tap Jump" "at 11.33 tap Jump" "at 13.13 tap Jump" "at 14.93 tap Jump" \
+    "at 16.3 stick CharacterMove 0.7071 1" "at 18.42 stick CharacterMove 0 1" "at 18.41 tap Jump" "at 18.6 key k"
+# Left-handed controls: the joystick under the right thumb, the jump button under the left.
+shoot ride_left_handed "at 1.5 click SettingsButton" "at 1.7 click LeftHandedButton" \
+    "at 1.9 click SettingsBack" "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 shoot ride_mountains "${TO_LEVELS[@]}" "at 5.0 click Level5" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 # Riding through the first fence: its poles fall.

@@ -68,8 +68,9 @@ const cr::ComponentDeclaration<GameManager> kDeclaration("GameManager", [](auto&
              });
 });
 
+// The scene's texts: a label the scene left empty shows nothing.
 void show(const cr::Ref<cr::Label>& label, std::string text) {
-    if (cr::Label* l = label.get()) l->setText(std::move(text));
+    cr::setTextIfSet(label, std::move(text));
 }
 
 std::string hurdlesOfTarget(int hurdles, int target) {

@@ -20,8 +20,9 @@ const cr::ComponentDeclaration<Hoofbeats> kDeclaration("Hoofbeats", [](auto& d) 
 // Walk: left hind, left fore, right hind, right fore, evenly spaced.
 constexpr std::array<float, 4> kWalk{0.0f, 0.25f, 0.5f, 0.75f};
 // Canter: the outside hind, the diagonal pair together, the leading fore, then all four in the
-// air for the rest of the stride.
-constexpr std::array<float, 3> kCanter{0.0f, 0.18f, 0.36f};
+// air for the rest of the stride. The beats are where the "Run" clip puts those hooves down
+// (tools/content/make_horses.py: 0, 0.13 and 0.15, 0.3), so what is heard is what is seen.
+constexpr std::array<float, 3> kCanter{0.0f, 0.14f, 0.3f};
 constexpr float kWalkLoudness = 0.55f;  // of the footfall source's own volume
 }  // namespace
 

@@ -187,6 +187,7 @@ class GlesShaders : public RenderFixture {
 TEST_F(GlesShaders, EveryProgramTheRendererBuildsIsStrictGlslEs300) {
     std::map<std::string, int> variants;
     for (const BuiltShader& s : builtShaders()) {
+        if (s.program.starts_with("test:")) continue;  // built by other tests in this process
         const int n = variants[s.program]++;
         const Verdict v = check(dir_, limits_, s.program + std::to_string(n), s.vertex, s.fragment);
         EXPECT_TRUE(v.problems.empty()) << s.program << " " << n << ": " << joined(v.problems);

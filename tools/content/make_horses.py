@@ -4,6 +4,7 @@
   content/meshes/horse_chestnut.skin   chestnut with a white blaze and socks, and its rider
   content/meshes/horse_grey.skin       dapple grey with a dark mane and tail, and its rider
   content/anims/horse.json             "IdleA", "Walk", "Run" and "Jump" for both
+  content/anims/horse_pictures.json    "JumpTop": the top of the jump held still, for the pictures
 
 The body is built from swept tubes (trunk, neck, head, legs, tail, mane, rider's limbs) whose rings
 follow the bones of one skeleton; the horse faces +z with its hooves on y = 0, withers at 1.65 m.
@@ -592,42 +593,54 @@ def rider_hands(pose, forward):
 
 
 def jump_pose(p):
-    """p from 0 (take-off) to 1 (landing)."""
+    """p from 0 (take-off) to 1 (landing). Exaggerated so that it reads at phone size from the
+    chase camera behind and above: the knees come up to the chest and splay a little so they show
+    beside it, the hind legs trail out behind with the soles of the hooves turned up, the back
+    rounds and the rider's chest goes down over the neck."""
     pose = {}
-    up = profile([(0.0, 0.0), (0.18, -20.0), (0.45, -4.0), (0.72, 10.0), (0.9, 16.0), (1.0, 0.0)], p)
+    # Nose up at take-off, level over the top, nose down to land.
+    up = profile([(0.0, 0.0), (0.12, -22.0), (0.35, -6.0), (0.55, 4.0), (0.8, 18.0), (1.0, 0.0)], p)
     pose["Trunk"] = (up, 0, 0)
-    # Forelegs leave first and fold tight, knees up; they reach forward again for the landing.
-    fold = profile([(0.0, 0.0), (0.15, 0.9), (0.3, 1.0), (0.62, 1.0), (0.85, 0.0), (1.0, 0.0)], p)
-    reach = profile([(0.0, 0.0), (0.62, 0.0), (0.85, 1.0), (1.0, 0.0)], p)
-    for side in ("L", "R"):
-        pose["Forearm" + side] = (-85 * fold - 30 * reach, 0, 0)
-        pose["ForeCannon" + side] = (140 * fold, 0, 0)
-        pose["ForePastern" + side] = (50 * fold, 0, 0)
-    # Hind legs push off together, stretched back, then tuck under over the fence and come
-    # forward to land.
-    push = profile([(0.0, 1.0), (0.25, 1.0), (0.45, 0.0), (1.0, 0.0)], p)
-    tuck = profile([(0.2, 0.0), (0.5, 1.0), (0.75, 0.6), (0.95, 0.0)], p)
-    for side in ("L", "R"):
-        pose["Thigh" + side] = (35 * push - 35 * tuck, 0, 0)
-        pose["Gaskin" + side] = (-10 * push + 40 * tuck, 0, 0)
-        pose["HindCannon" + side] = (25 * push - 60 * tuck, 0, 0)
-        pose["HindPastern" + side] = (20 * push + 40 * tuck, 0, 0)
-    # The bascule: the neck stretches forward and down over the fence.
-    stretch = profile([(0.0, 0.0), (0.2, -10.0), (0.5, 25.0), (0.8, 10.0), (1.0, 0.0)], p)
+    # The rounded back: the withers and the croup both drop about the middle of the trunk.
+    arch = profile([(0.0, 0.0), (0.2, 0.6), (0.35, 1.0), (0.7, 1.0), (0.9, 0.0), (1.0, 0.0)], p)
+    pose["Chest"] = (9 * arch, 0, 0)
+    pose["Hind"] = (-9 * arch, 0, 0)
+    # Forelegs leave first and fold tight, knees up to the chest; they reach forward for the
+    # landing.
+    fold = profile([(0.0, 0.0), (0.1, 0.8), (0.22, 1.0), (0.66, 1.0), (0.86, 0.0), (1.0, 0.0)], p)
+    reach = profile([(0.0, 0.0), (0.66, 0.0), (0.86, 1.0), (1.0, 0.0)], p)
+    for side, out in (("L", -1), ("R", 1)):
+        pose["Forearm" + side] = (-112 * fold - 30 * reach, 0, 8 * out * fold)
+        pose["ForeCannon" + side] = (150 * fold, 0, 0)
+        pose["ForePastern" + side] = (45 * fold, 0, 0)
+    # Hind legs push off together, stretch out behind and stay trailing, hocks open and soles
+    # up, while the forehand goes down; they swing under only for the landing.
+    trail = profile([(0.0, 0.6), (0.15, 0.9), (0.3, 1.0), (0.72, 1.0), (0.92, 0.0), (1.0, 0.0)], p)
+    hock = profile([(0.0, 0.0), (0.2, 0.0), (0.4, 1.0), (0.75, 1.0), (0.92, 0.0)], p)
+    for side, out in (("L", -1), ("R", 1)):
+        pose["Thigh" + side] = (58 * trail, 0, 7 * out * trail)
+        pose["Gaskin" + side] = (14 * trail + 22 * hock, 0, 0)
+        pose["HindCannon" + side] = (12 * trail - 10 * hock, 0, 0)
+        pose["HindPastern" + side] = (35 * trail + 25 * hock, 0, 0)
+    # The bascule: the neck stretches forward and down over the fence, the nose out.
+    stretch = profile([(0.0, 0.0), (0.12, -8.0), (0.4, 30.0), (0.75, 18.0), (1.0, 0.0)], p)
     pose["Neck1"] = (stretch, 0, 0)
     pose["Neck2"] = (0.5 * stretch, 0, 0)
-    pose["Head"] = (0.3 * stretch, 0, 0)
-    pose["Tail1"] = (-25 * fold, 0, 0)
-    pose["Tail2"] = (-15 * fold, 0, 0)
-    pose["EarL"] = pose["EarR"] = (-15, 0, 0)
-    # The rider folds forward, chest over the neck, hands following the mouth, and sits up to land.
-    lean = profile([(0.0, 10.0), (0.15, 50.0), (0.6, 58.0), (0.9, 25.0), (1.0, 0.0)], p)
-    pose["RiderHips"] = (lean * 0.35, 0, 0)
-    pose["RiderSpine"] = (lean, 0, 0)
-    pose["RiderHead"] = (-lean * 0.7, 0, 0)
-    rider_hands(pose, 20 + lean * 0.9)
+    pose["Head"] = (-0.2 * stretch, 0, 0)
+    pose["Tail1"] = (-35 * trail, 0, 0)
+    pose["Tail2"] = (-20 * trail, 0, 0)
+    pose["Tail3"] = (-10 * trail, 0, 0)
+    pose["EarL"] = pose["EarR"] = (-18, 0, 0)
+    # The rider folds forward, chest down over the neck, hands following the mouth, seat out
+    # of the saddle and heels down, and sits up to land.
+    lean = profile([(0.0, 12.0), (0.12, 55.0), (0.62, 68.0), (0.9, 25.0), (1.0, 0.0)], p)
+    pose["RiderHips"] = (lean * 0.4, 0, 0)
+    pose["RiderSpine"] = (lean * 0.75, 0, 0)
+    pose["RiderHead"] = (-lean * 0.8, 0, 0)
+    rider_hands(pose, 30 + lean * 1.0)
     for side in ("L", "R"):
-        pose["RiderShin" + side] = (12, 0, 0)
+        pose["RiderThigh" + side] = (-lean * 0.25, 0, 0)
+        pose["RiderShin" + side] = (12 + lean * 0.2, 0, 0)
     offset = (0, 0.0, -0.06 * smooth(p * 4) * (1 - smooth((p - 0.8) * 5)))
     return pose, offset
 
@@ -695,6 +708,14 @@ def clip(name, length, wrap, pose_fn, keys):
 def write_clips(path):
     clips = [clip("IdleA", 3.0, "loop", idle_pose, 24), clip("Walk", 1.0, "loop", walk_pose, 16),
              clip("Run", 0.6, "loop", run_pose, 16), clip("Jump", 0.6, "hold", jump_pose, 18)]
+    write_clip_file(path, clips)
+    # The top of the jump, held: only the picture scene of a horse over a fence plays it, so it
+    # lives in a file of its own beside the game's four clips.
+    write_clip_file(os.path.join(os.path.dirname(path), "horse_pictures.json"),
+                    [clip("JumpTop", 1.0, "loop", lambda p: jump_pose(0.42), 1)])
+
+
+def write_clip_file(path, clips):
     with open(path, "w") as f:
         json.dump({"version": 1, "clips": clips}, f, separators=(",", ":"))
         f.write("\n")

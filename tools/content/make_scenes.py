@@ -11,6 +11,9 @@ import os
 import struct
 import zlib
 
+import ground_textures
+import title_banner
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 # Hurdle targets per level (the game's level table); a course holds exactly that many jumps.
@@ -345,9 +348,27 @@ def visual(mesh, color, static=True, shadow=True, material="solid"):
                                              "static": static, "castShadow": shadow}}
 
 
-def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True):
+def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True, material="solid"):
     return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
-            "components": [visual(mesh, color, static, shadow)]}
+            "components": [visual(mesh, color, static, shadow, material)]}
+
+
+GROUND_TILE = {"sand": 8.0, "grass": 16.0}  # metres one tile of the texture covers
+
+
+def textured_ground(name, material, pos, size, tint=(1, 1, 1, 1)):
+    """A flat rectangle of `size` (x, z) metres whose texture repeats every GROUND_TILE metres
+    of the material, so the sand's rake lines and the grass's stripes keep one width on every
+    plane. Writes the rectangle's mesh (named after its size) the first time it is asked for."""
+    sx, sz = size
+    mesh = "ground_%s_%dx%d" % (material, round(sx), round(sz))
+    tile = GROUND_TILE[material]
+    corners = [(-sx / 2, 0, -sz / 2), (-sx / 2, 0, sz / 2), (sx / 2, 0, -sz / 2), (sx / 2, 0, sz / 2)]
+    uvs = [(x / tile, z / tile) for x, _, z in corners]
+    # Both triangles face +y: cross(b - a, c - a) points up.
+    write_obj("meshes/%s.obj" % mesh, corners, [((0, 1, 2), (0, 1, 2)), ((2, 1, 3), (2, 1, 3))], uvs,
+              note="%s ground %g x %g m, its texture repeating every %g m" % (material, sx, sz, tile))
+    return shape(name, mesh, list(tint), pos, (1, 1, 1), shadow=False, material=material)
 
 
 def zone(name, tag, pos, size, center):
@@ -355,12 +376,14 @@ def zone(name, tag, pos, size, center):
             "components": [{"type": "TriggerZone", "fields": {"size": list(size), "center": list(center)}}]}
 
 
-def sound(id_, name, clip, volume, loop=False, on_begin=False):
+def sound(id_, name, clip, volume, loop=False, on_begin=False, group=None):
     fields = {"clip": clip, "volume": volume}
     if loop:
         fields["loop"] = True
     if on_begin:
         fields["playOnBegin"] = True
+    if group:
+        fields["group"] = group  # the mixer's gain group: the effects (default) or the ambience
     return {"id": id_, "name": name, "components": [{"type": "SoundSource", "fields": fields}]}
 
 
@@ -511,15 +534,15 @@ def ridden_horse(n, jump_height):
                      horse_rig(n, shadow=False)]}
 
 
-def display_horse(n, pos, heading):
+def display_horse(n, pos, heading, clip="IdleA", clips="horse"):
     return {"name": "ShowHorse%d" % n, "position": list(pos), "rotation": [0, heading, 0],
-            "components": [{"type": "ClipPlayer", "fields": {"clips": "horse", "autoPlay": "IdleA"}}],
+            "components": [{"type": "ClipPlayer", "fields": {"clips": clips, "autoPlay": clip}}],
             "children": [horse_rig(n)]}
 
 
 def ground(size=1200):
     return {"name": "Ground", "components": [{"type": "GroundPlane"}], "children": [
-        shape("Grass", "plane", [0.36, 0.58, 0.25, 1], (0, 0, 0), (size, 1, size), shadow=False)]}
+        textured_ground("Grass", "grass", (0, 0, 0), (size, size))]}
 
 
 def light():
@@ -604,6 +627,33 @@ def backdrop_jumps():
            [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3)) for i, (x, z) in enumerate([(-18, 30), (16, 40), (-4, 48), (25, 18), (-26, 12)])]
 
 
+def menu_backdrop():
+    """The menu's show ground: a fence to the right of the buttons and two far off at the sides, trees
+    at the sides, so the buttons in the middle cut none of them and the horse stands clear on the
+    left (the camera looks along +z from (0, 1.7, -10))."""
+    red, blue = (POLE_STRIPES[0][0], [0.95, 0.95, 0.95, 1]), ([0.1, 0.3, 0.8, 1], [0.95, 0.95, 0.95, 1])
+    return [jump("Jump1", (7.8, 0, 8), -15, red, number=1, dress="flowers"),
+            jump("Jump2", (-40, 0, 42), 30, blue, number=2),
+            jump("Jump3", (14, 0, 38), -30, red, number=3)] + \
+           [tree("Tree%d" % i, (x, 0, z), 5 + (i % 3), i)
+            for i, (x, z) in enumerate([(-28, 24), (-52, 60), (24, 22), (34, 50), (6, 70), (-12, 64)])]
+
+
+def jump_picture():
+    """A scene only for the pictures (tools/screenshots.sh): a horse at the top of its jump over a
+    dressed fence on the sand, seen from the side, the grandstand behind. The game never loads it."""
+    x0, x1, z0, z1 = -30, 30, -40, 40
+    return {"format": 1, "objects": [
+        camera((5.4, 1.4, 4.2), (-3, -128, 0)),
+        env_light((-0.45, -0.8, 0.38), (1.0, 0.95, 0.84), (0.5, 0.56, 0.66), (0.76, 0.83, 0.9), 140, 600),
+        ground(), screenshot(),
+        textured_ground("Sand", "sand", (0, 0.02, 0), (x1 - x0, z1 - z0)),
+        jump("Jump1", (0, 0, 0), 0, (POLE_STRIPES[0][0], [0.95, 0.95, 0.95, 1]), number=4, dress="flowers"),
+        display_horse(1, (0, 0.85, 0.1), 0, clip="JumpTop", clips="horse_pictures"),
+        grandstand("Grandstand", (-26, 0, 0), 44, 5)] + boards(x0 + 6, x1, z0, z1) + \
+        [tree("Tree%d" % i, (x, 0, z), 6 + i % 3, i) for i, (x, z) in enumerate([(-40, -30), (-42, 26), (-60, 8)])]}
+
+
 def main_menu():
     return {"format": 1, "objects": [
         {"id": "service", "name": "AdService", "components": [{"type": "QuorvelMonetization", "fields": {
@@ -612,18 +662,64 @@ def main_menu():
         {"id": "menu", "name": "Menu", "components": [{"type": "MainMenuClickListeners", "fields": {
             "Loading": "@loading", "LoadLevelName": "AnimalSelection",
             "Sprites": ["menu_dawn", "menu_meadow"], "BackgroundImage": "@banner"}}]},
-        camera((3, 3.2, -11), (8, -12, 0)), light(), ground(), screenshot(),
-        display_horse(1, (-2.5, 0, 0), 35)] + backdrop_jumps() + [
+        {"id": "settings", "name": "Settings", "components": [{"type": "SettingsPanel", "fields": {
+            "Panel": "@settingsPanel", "SoundValue": "@soundValue", "AmbienceValue": "@ambienceValue",
+            "SensitivityValue": "@sensitivityValue", "LeftHandedValue": "@leftHandedValue",
+            "GhostValue": "@ghostValue", "ResetCaption": "@resetCaption"}}]},
+        camera((0, 1.7, -10), (4, 0, 0)), light(), ground(), screenshot(),
+        display_horse(1, (-4.5, 0, -1.5), 125)] + menu_backdrop() + [
         canvas([
             {"id": "banner", "name": "TitleBanner", "components": [rect((0.5, 1), (0, -110), (760, 150)),
-                {"type": "Picture", "fields": {"sprite": "menu_dawn", "color": [1, 1, 1, 0.92]}}]},
-            label("Title", (0.5, 1), (0, -96), "Clearround", size=(700, 90), font=72),
-            label("Subtitle", (0.5, 1), (0, -150), "show jumping", size=(700, 40), font=28, color=(1, 0.95, 0.8, 1)),
+                {"type": "Picture", "fields": {"sprite": "menu_dawn", "color": [1, 1, 1, 1]}}]},
+            label("Title", (0.5, 1), (0, -94), "Clearround", size=(560, 90), font=72),
+            label("Subtitle", (0.5, 1), (0, -150), "SHOW  JUMPING", size=(560, 40), font=28, color=(1, 0.86, 0.45, 1)),
             button("PlayButton", "Play", (0.5, 0.45), (0, 0), [bind("@menu", "MainMenuClickListeners", "PlayPressed")],
                    size=(300, 90), font=40),
             button("RateUsButton", "Rate us", (0.5, 0.45), (-170, -120), [bind("@menu", "MainMenuClickListeners", "RateUsPressed")]),
             button("MoreAppsButton", "More apps", (0.5, 0.45), (170, -120), [bind("@menu", "MainMenuClickListeners", "MoreAppsPressed")]),
+            button("SettingsButton", "Settings", (0.5, 0.45), (0, -215), [bind("@settings", "SettingsPanel", "Open")],
+                   size=(220, 64), font=28, color=(0.22, 0.27, 0.36, 0.95)),
+            settings_panel(),
             loading()])]}
+
+
+def settings_panel():
+    """The settings panel over the main menu: one row per setting (its caption, then - and + around
+    its value, or one button that shows and toggles it), reset progress, and Back (Escape too).
+    The SettingsPanel component on the menu's "Settings" object stores and applies each change."""
+    rows_y = [0.80, 0.69, 0.58, 0.47, 0.36, 0.25]
+    caption_x, value_x = -260, 190
+
+    def caption(name, y, text):
+        return label(name + "Caption", (0.5, y), (caption_x, 0), text, size=(420, 56), font=30, align="Left")
+
+    def stepped(name, y, text, operation, value_id):
+        return [caption(name, y, text),
+                button(name + "Down", "-", (0.5, y), (value_x - 130, 0), [bind("@settings", "SettingsPanel", operation, -1)],
+                       size=(80, 62), font=40),
+                label(name + "Value", (0.5, y), (value_x, 0), "", size=(150, 56), font=32, id_=value_id),
+                button(name + "Up", "+", (0.5, y), (value_x + 130, 0), [bind("@settings", "SettingsPanel", operation, 1)],
+                       size=(80, 62), font=40)]
+
+    def toggle(name, y, text, operation, value_id):
+        value = label("Caption", (0.5, 0.5), (0, 0), "", size=(340, 62), font=30, id_=value_id)
+        value_button = button(name + "Button", "", (0.5, y), (value_x, 0), [bind("@settings", "SettingsPanel", operation)],
+                              size=(340, 62))
+        value_button["children"] = [value]
+        return [caption(name, y, text), value_button]
+
+    reset = button("ResetButton", "", (0.5, rows_y[5]), (value_x, 0), [bind("@settings", "SettingsPanel", "ResetProgressPressed")],
+                   size=(340, 62), color=(0.62, 0.2, 0.16, 0.95))
+    reset["children"] = [label("Caption", (0.5, 0.5), (0, 0), "Reset progress", size=(340, 62), font=26, id_="resetCaption")]
+    children = [label("Title", (0.5, 0.92), (0, 0), "Settings", size=(600, 80), font=54)] + \
+        stepped("Sound", rows_y[0], "Sound volume", "ChangeSoundVolume", "soundValue") + \
+        stepped("Ambience", rows_y[1], "Music and ambience", "ChangeAmbienceVolume", "ambienceValue") + \
+        stepped("Sensitivity", rows_y[2], "Stick sensitivity", "ChangeStickSensitivity", "sensitivityValue") + \
+        toggle("LeftHanded", rows_y[3], "Left-handed controls", "ToggleLeftHanded", "leftHandedValue") + \
+        toggle("Ghost", rows_y[4], "Ghost of the best ride", "ToggleGhost", "ghostValue") + \
+        [caption("Reset", rows_y[5], "Progress"), reset,
+         button("SettingsBack", "Back", (0.5, 0.1), (0, 0), [bind("@settings", "SettingsPanel", "Close")], escape=True)]
+    return panel("SettingsPanel", children, id_="settingsPanel", color=(0.03, 0.05, 0.1, 0.95))
 
 
 def animal_selection():
@@ -780,8 +876,75 @@ def boards(x0, x1, z0, z1):
     return out
 
 
+TROUSERS = [[0.16, 0.2, 0.32, 1], [0.3, 0.3, 0.32, 1], [0.62, 0.55, 0.4, 1], [0.1, 0.1, 0.12, 1], [0.35, 0.45, 0.62, 1]]
+HAIR = [[0.12, 0.08, 0.05, 1], [0.35, 0.22, 0.1, 1], [0.75, 0.6, 0.3, 1], [0.55, 0.55, 0.55, 1], [0.05, 0.05, 0.05, 1]]
+SEAT = [0.75, 0.16, 0.14, 1]
+# Every colour of the crowd, one 4x4 cell each of content/materials/crowd.png. A face of a crowd
+# mesh has the same texture coordinate at its three corners (the middle of its colour's cell), so
+# it samples that one texel at any distance and the whole crowd of a stand is one mesh and one draw.
+CROWD_COLOURS = SHIRTS + SKIN + TROUSERS + HAIR + [SEAT]
+CROWD_CELL, CROWD_CELLS = 4, 8  # pixels a cell, cells a row
+
+
+def crowd_uv(colour):
+    i = CROWD_COLOURS.index(colour)
+    return ((i % CROWD_CELLS + 0.5) / CROWD_CELLS, 1 - (i // CROWD_CELLS + 0.5) / CROWD_CELLS)
+
+
+def crowd_pixel(x, y):
+    i = (y // CROWD_CELL) * CROWD_CELLS + x // CROWD_CELL
+    c = CROWD_COLOURS[i] if i < len(CROWD_COLOURS) else [1, 1, 1, 1]
+    return tuple(int(round(v * 255)) for v in c)
+
+
+class ColouredBoxes:
+    """Axis-aligned boxes gathered into one OBJ mesh, each face carrying its colour's cell."""
+
+    def __init__(self):
+        self.positions, self.uvs, self.faces = [], [], []
+
+    def box(self, lo, hi, colour):
+        uv = len(self.uvs)
+        self.uvs.append(crowd_uv(colour))
+        base = len(self.positions)
+        self.positions += [(x, y, z) for x in (lo[0], hi[0]) for y in (lo[1], hi[1]) for z in (lo[2], hi[2])]
+        centre = tuple((a + b) / 2 for a, b in zip(lo, hi))
+        for q in ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)):
+            for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
+                t = _outward(self.positions, tuple(base + k for k in tri), centre)
+                self.faces.append((t, (uv, uv, uv)))
+
+
+def seated_spectator(boxes, x, y, z, k):
+    """A spectator sitting on a bench at (x, y, z) (the back of a step, y its top) facing +x: legs
+    bent over the step, a shirt, a head with hair or a cap; one in six cheers with both arms up."""
+    shirt = SHIRTS[(k * 7 + k // 3) % len(SHIRTS)]
+    skin = SKIN[(k * 5 + k // 7) % len(SKIN)]
+    legs = TROUSERS[(k * 3) % len(TROUSERS)]
+    hair = HAIR[(k * 11 + 1) % len(HAIR)]
+    lean = 0.03 * ((k * 13) % 5 - 2)
+    seat = y + 0.42
+    boxes.box((x - 0.12, seat, z - 0.2), (x + 0.42, seat + 0.15, z + 0.2), legs)          # thighs
+    boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat, z + 0.19), legs)                  # shins
+    boxes.box((x - 0.2 + lean, seat + 0.1, z - 0.21), (x + 0.08 + lean, seat + 0.68, z + 0.21), shirt)
+    hx = x - 0.06 + lean * 1.6
+    boxes.box((hx - 0.11, seat + 0.72, z - 0.1), (hx + 0.11, seat + 0.96, z + 0.1), skin)
+    if k % 4 == 0:  # a cap in the shirt's colour, its peak to the arena
+        boxes.box((hx - 0.12, seat + 0.93, z - 0.11), (hx + 0.2, seat + 1.0, z + 0.11), shirt)
+    else:
+        boxes.box((hx - 0.13, seat + 0.9, z - 0.12), (hx + 0.06, seat + 1.01, z + 0.12), hair)
+    for side in (-1, 1):
+        zs = sorted((z + side * 0.21, z + side * 0.31))
+        if k % 6 == 1:
+            boxes.box((x - 0.1, seat + 0.6, zs[0]), (x + 0.02, seat + 1.2, zs[1]), shirt)
+        else:
+            boxes.box((x - 0.14 + lean, seat + 0.3, zs[0]), (x - 0.02 + lean, seat + 0.66, zs[1]), shirt)
+            boxes.box((x - 0.1, seat + 0.15, zs[0]), (x + 0.26, seat + 0.27, zs[1]), skin)
+
+
 def grandstand(name, pos, length, rows):
-    """Stepped seats under a roof, facing +x, full of spectators in every colour."""
+    """Stepped seats under a roof, facing +x, full of seated spectators in every colour. The
+    benches and the spectators of a stand are one mesh (crowd_LENGTHxROWS) drawn with the crowd palette."""
     kids = []
     for r in range(rows):
         kids.append(shape("Step%d" % r, "box", [0.62, 0.64, 0.68, 1], (-1.2 * r, 0.3 + 0.3 * r, 0), (1.2, 0.6 + 0.6 * r, length),
@@ -795,20 +958,23 @@ def grandstand(name, pos, length, rows):
     for z in (-length / 2, 0, length / 2):
         kids.append(shape("Post%d" % int(z), "box", [0.8, 0.8, 0.82, 1], (0.9, 2.6 + 0.3 * rows, z), (0.18, 5.2 + 0.6 * rows, 0.18),
                           shadow=False))
-    per_row = int(length / 1.1)
-    n = 0
+    boxes = ColouredBoxes()
+    per_row = int(length / 0.9)
+    k = 0
     for r in range(rows):
+        top = 0.6 + 0.6 * r
+        x = -1.2 * r - 0.3
+        boxes.box((x - 0.2, top, -length / 2 + 0.2), (x + 0.2, top + 0.42, length / 2 - 0.2), SEAT)
         for c in range(per_row):
             if (r * 7 + c * 3) % 11 == 0:  # a few empty seats
                 continue
             z = -length / 2 + 0.6 + c * (length - 1.2) / (per_row - 1)
-            shirt = SHIRTS[(r * 3 + c * 7 + c // 3) % len(SHIRTS)]
-            skin = SKIN[(r + c * 5) % len(SKIN)]
-            y = 0.6 + 0.6 * r
-            kids.append({"name": "Fan%d" % n, "position": [-1.2 * r - 0.1, y, z], "children": [
-                shape("Body", "box", shirt, (0, 0.35, 0), (0.42, 0.7, 0.5), shadow=False),
-                shape("Head", "head", skin, (0.02, 0.86, 0), (0.3, 0.32, 0.3), shadow=False)]})
-            n += 1
+            seated_spectator(boxes, x, top, z, r * 17 + c * 5 + (c * c) % 7)
+            k += 1
+    mesh = "crowd_%gx%d" % (length, rows)  # stands of one size share their crowd
+    write_obj("meshes/%s.obj" % mesh, boxes.positions, boxes.faces, boxes.uvs,
+              note="%d spectators and the benches of a stand %g long with %d rows" % (k, length, rows))
+    kids.append(shape("Crowd", mesh, [1, 1, 1, 1], (0, 0, 0), (1, 1, 1), shadow=False, material="crowd"))
     return {"name": name, "position": list(pos), "children": kids}
 
 
@@ -842,8 +1008,8 @@ def field_environment():
     x0, x1, z0, z1 = arena_bounds(8)
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     kids = [env_light((-0.45, -0.8, 0.38), (1.0, 0.95, 0.84), (0.5, 0.56, 0.66), (0.76, 0.83, 0.9), 140, 600),
-            shape("Sand", "plane", [0.84, 0.74, 0.56, 1], (cx, 0.02, cz), (x1 - x0, 1, z1 - z0), shadow=False),
-            shape("Track", "plane", [0.74, 0.64, 0.47, 1], (cx, 0.015, cz), (x1 - x0 + 6, 1, z1 - z0 + 6), shadow=False)]
+            textured_ground("Sand", "sand", (cx, 0.02, cz), (x1 - x0, z1 - z0)),
+            textured_ground("Track", "sand", (cx, 0.015, cz), (x1 - x0 + 6, z1 - z0 + 6), tint=(0.88, 0.86, 0.84, 1))]
     kids += boards(x0, x1, z0, z1)
     kids.append(grandstand("Grandstand", (x0 - 4, 0, cz - 30), 44, 5))
     kids.append(grandstand("GrandstandNorth", (cx, 0, z1 + 4), 36, 4))
@@ -862,7 +1028,7 @@ def mountain_environment():
     x0, x1, z0, z1 = arena_bounds(8)
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     kids = [env_light((0.5, -0.75, 0.42), (1.0, 0.97, 0.9), (0.48, 0.55, 0.68), (0.7, 0.78, 0.88), 160, 760),
-            shape("ShowGround", "plane", [0.4, 0.62, 0.28, 1], (cx, 0.015, cz), (x1 - x0, 1, z1 - z0), shadow=False)]
+            textured_ground("ShowGround", "grass", (cx, 0.015, cz), (x1 - x0, z1 - z0), tint=(1, 1, 0.96, 1))]
     for i, ((x, z), heading, length) in enumerate(perimeter(x0, x1, z0, z1, 12)):
         kids.append({"name": "Rail%d" % i, "position": [x, 0, z], "rotation": [0, heading, 0], "children": [
             shape("Top", "box", [0.97, 0.97, 0.95, 1], (0, 0.95, 0), (length, 0.1, 0.1), shadow=False),
@@ -969,10 +1135,10 @@ def play():
         {"name": "Sounds", "children": [
             {"id": "woodHit", "name": "WoodHit", "components": [{"type": "SoundSource", "fields": {"clip": "wood_knock"}}]},
             {"id": "achievement", "name": "Achievement", "components": [{"type": "SoundSource", "fields": {"clip": "chime", "volume": 0.8}}]},
-            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45}}]},
+            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45, "group": "Ambience"}}]},
             # The ride's own sounds beside the game manager's three; the limiter of the mix keeps
             # them all together from clipping.
-            sound("murmur", "Murmur", "arena_murmur", 0.3, loop=True, on_begin=True),
+            sound("murmur", "Murmur", "arena_murmur", 0.3, loop=True, on_begin=True, group="Ambience"),
             sound("hoofbeat", "Hoofbeat", "hoofbeat", 0.5),
             sound("landing", "Landing", "hoof_landing", 0.8),
             sound("clatter", "Clatter", "pole_clatter", 0.8),
@@ -986,12 +1152,13 @@ def play():
             label("FaultsText", (0, 1), (150, -125), "", id_="faults", size=(260, 56), font=36, align="Left"),
             label("FaultsCaption", (0, 1), (150, -162), "faults", size=(260, 30), font=24, align="Left"),
             label("TimeText", (0.5, 1), (0, -45), "", id_="time", size=(260, 60), font=44),
-            {"id": "buttons", "name": "Buttons", "components": [rect(None, None, None, stretch=True)], "children": [
+            {"id": "buttons", "name": "Buttons", "components": [rect(None, None, None, stretch=True),
+                {"type": "HandedControls", "fields": {"Stick": "@stick", "JumpButton": "@jumpButton"}}], "children": [
                 button("JumpButton", "Jump", (1, 0), (-140, 140), [bind("@gm", "GameManager", "Jump")], size=(190, 190),
                        id_="jumpButton", font=40, color=(0.75, 0.22, 0.15, 0.9)),
                 button("PauseButton", "II", (1, 1), (-60, -50), [bind("@gm", "PauseMenuButtons", "Pause")], size=(80, 70),
                        escape=True),
-                {"name": "Stick", "components": [rect((0, 0), (170, 170), (260, 260)),
+                {"id": "stick", "name": "Stick", "components": [rect((0, 0), (170, 170), (260, 260)),
                     {"type": "OnScreenStick", "fields": {"stickName": "CharacterMove", "deadZone": 0.08, "keyboard": True}}]}]},
             panel("Objective", [
                 label("Heading", (0.5, 0.7), (0, 0), "Objective", size=(600, 80), font=54),
@@ -1024,19 +1191,18 @@ def materials():
     for text, back, ink in (("FINISH", (20, 110, 55), (250, 250, 245)),):
         png("materials/banner_%s.png" % text.lower(), 128, 32, letters_board(text, 128, 32, back, ink))
         write("materials/banner_%s.json" % text.lower(), {"baseColour": [1, 1, 1, 1], "texture": "banner_%s.png" % text.lower(), "lit": True})
+    for name, pixel in (("sand", ground_textures.sand_pixel), ("grass", ground_textures.grass_pixel)):
+        png("materials/%s.png" % name, ground_textures.SIZE, ground_textures.SIZE, pixel)
+        write("materials/%s.json" % name, {"baseColour": [1, 1, 1, 1], "texture": "%s.png" % name, "lit": True})
+    png("materials/crowd.png", CROWD_CELL * CROWD_CELLS, CROWD_CELL * CROWD_CELLS, crowd_pixel)
+    write("materials/crowd.json", {"baseColour": [1, 1, 1, 1], "texture": "crowd.png", "lit": True})
     write("materials/solid.json", {"baseColour": [1, 1, 1, 1], "lit": True})
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
 
 
 def pictures():
-    def dawn(x, y):
-        t = y / 63
-        return (int(250 - 60 * t), int(170 - 40 * t), int(90 + 60 * t), 255)
-    def meadow(x, y):
-        t = y / 63
-        return (int(60 + 40 * t), int(110 + 60 * t), int(150 - 90 * t), 255)
-    png("sprites/menu_dawn.png", 128, 64, dawn)
-    png("sprites/menu_meadow.png", 128, 64, meadow)
+    for name in title_banner.SCHEMES:
+        png("sprites/%s.png" % name, title_banner.WIDTH, title_banner.HEIGHT, title_banner.plate_pixel(name))
     png("sprites/rosette.png", 64, 80, rosette_pixel)
 
 
@@ -1093,12 +1259,14 @@ def main():
     write("scenes/animal_selection.json", animal_selection())
     write("scenes/level_selection.json", level_selection())
     write("scenes/play.json", play())
+    write("scenes/jump_picture.json", jump_picture())
     write("scenes/build_list.json", {"scenes": [
         {"name": "MainMenu", "index": 0, "file": "main_menu.json"},
         {"name": "AnimalSelection", "index": 1, "file": "animal_selection.json"},
         {"name": "LevelSelection", "index": 2, "file": "level_selection.json"},
         {"name": "Play", "index": 3, "file": "play.json"},
-        {"name": "Demo", "index": 4, "file": "demo.json"}]})
+        {"name": "Demo", "index": 4, "file": "demo.json"},
+        {"name": "JumpPicture", "index": 5, "file": "jump_picture.json"}]})
 
 
 if __name__ == "__main__":

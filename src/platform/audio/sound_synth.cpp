@@ -219,12 +219,14 @@ Buffer woodKnock(int rate) {
                                                     {4.3, 0.35, 0.4},
                                                     {7.0, 0.2, 0.26},
                                                     {11.0, 0.12, 0.18}}};
-    addStrike(b, 0.0, 190.0, 1.0, 0.045, kModes);
+    // Pitched and damped as a hard wooden click, not a ringing tone: the lowest mode is gone in
+    // a tenth of a second.
+    addStrike(b, 0.0, 360.0, 1.0, 0.022, kModes);
     Noise rng(0x6B6E6F636Bull);
-    LowPass tone(2800.0, rate);
+    LowPass tone(4500.0, rate);
     for (std::size_t i = 0; i < b.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        b.s[i] += 0.6 * std::exp(-t / 0.004) * tone(rng.bipolar()) * 3.0;
+        b.s[i] += 0.6 * std::exp(-t / 0.005) * tone(rng.bipolar()) * 3.0;
     }
     scaleToPeak(b.s, 0.85);
     fadeOut(b.s, static_cast<std::size_t>(0.02 * rate));

@@ -1,5 +1,7 @@
 #include "platform/core/preferences.h"
 
+#include <vector>
+
 #include "platform/storage/pref_store.h"
 
 namespace cr {
@@ -39,6 +41,29 @@ void Preferences::setAll(const std::map<std::string, int, std::less<>>& values) 
         for (const auto& [key, value] : values)
             onWrite(key, value);
     }
+}
+
+void Preferences::eraseIf(const std::function<bool(std::string_view key)>& drop) {
+    std::vector<std::string> erased;
+    const auto noting = [&](std::string_view key) {
+        if (!drop(key)) return false;
+        erased.emplace_back(key);
+        return true;
+    };
+    // The store logs a failed save itself; the keys are gone from memory either way.
+    if (store_) {
+        store_->eraseIf(noting);
+    } else {
+        std::erase_if(memoryOnly_, [&](const auto& entry) { return noting(entry.first); });
+    }
+    if (onErase) {
+        for (const std::string& key : erased)
+            onErase(key);
+    }
+}
+
+std::filesystem::path Preferences::folder() const {
+    return store_ ? store_->folder() : std::filesystem::path();
 }
 
 }  // namespace cr

@@ -180,9 +180,11 @@ constexpr int kTexturedShading = kShadingKinds;
 constexpr int kSkinnedShading = 2 * kShadingKinds;
 constexpr int kScenePrograms = 4 * kShadingKinds;
 
+// A scene variant is built on its first draw: a frame needs a few of the twelve.
 struct SceneProgram {
-    ShaderProgram program;
-    SceneUniforms u;
+    DeferredProgram deferred;
+    const ShaderProgram* program = nullptr;  // set once built
+    SceneUniforms u{};
 };
 
 // Values shared by every draw of the scene pass in one frame.
@@ -219,7 +221,7 @@ struct SkinnedSubmit {
 struct Renderer::Impl {
     Display* display = nullptr;
     RendererOptions options;
-    std::vector<SceneProgram> scenePrograms;  // kScenePrograms: rigid and skinned ShadingKinds
+    std::vector<SceneProgram> scenePrograms;  // kScenePrograms, indexed by SceneDraw::shading
     struct DepthProgram {
         ShaderProgram program;
         int model = -1, lightViewProjection = -1, bones = -1;
@@ -264,6 +266,8 @@ struct Renderer::Impl {
         return t ? t->texture.id() : 0;
     }
 
+    // The scene program of a ShadingKind, built on first use; null (warned once) if it failed.
+    const SceneProgram* sceneProgram(int shading);
     void collect(const Frustum& frustum, glm::vec3 eye, bool shadowed, std::vector<SceneDraw>& out,
                  FrameStats& stats, bool forShadow);
     void drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
@@ -310,22 +314,8 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
             (kind % kSkinnedShading >= kTexturedShading ? shaders::kSceneTextured
                                                         : shaders::kSceneUntextured) +
             lighting[kind % kShadingKinds];
-        const std::string vertex = defines + shaders::kSceneVertexBody;
-        const std::string fragment = defines + shaders::kSceneFragmentBody;
-        auto program = ShaderProgram::build("scene", vertex.c_str(), fragment.c_str(), error);
-        if (!program) return nullptr;
-        const ShaderProgram& s = *program;
-        const SceneUniforms u = {
-            s.uniform("uModel"),          s.uniform("uNormalMatrix"), s.uniform("uViewProjection"),
-            s.uniform("uShadowMatrix"),   s.uniform("uColour"),       s.uniform("uToLight"),
-            s.uniform("uLightColour"),    s.uniform("uSkyAmbient"),   s.uniform("uGroundAmbient"),
-            s.uniform("uCameraPosition"), s.uniform("uFogColour"),    s.uniform("uFogParams"),
-            s.uniform("uShadowStrength"), s.uniform("uShadowTexel"),  s.uniform("uBones"),
-            s.uniform("uTwoSided")};
-        glUseProgram(s.id());
-        glUniform1i(s.uniform("uTexture"), 0);
-        glUniform1i(s.uniform("uShadowMap"), 1);
-        impl->scenePrograms.push_back({std::move(*program), u});
+        impl->scenePrograms.push_back({DeferredProgram("scene", defines + shaders::kSceneVertexBody,
+                                                       defines + shaders::kSceneFragmentBody)});
     }
     for (const char* skinning : {shaders::kSceneRigid, shaders::kSceneSkinned}) {
         const std::string vertex =
@@ -709,16 +699,41 @@ void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
+    SceneProgram& p = scenePrograms[std::size_t(shading)];
+    if (p.program) return &p;
+    std::string error;
+    const ShaderProgram* s = p.deferred.get(&error);
+    if (!s) {
+        warnOnce("a scene program could not be built; its draws are skipped: " + error);
+        return nullptr;
+    }
+    p.u = {
+        s->uniform("uModel"),          s->uniform("uNormalMatrix"), s->uniform("uViewProjection"),
+        s->uniform("uShadowMatrix"),   s->uniform("uColour"),       s->uniform("uToLight"),
+        s->uniform("uLightColour"),    s->uniform("uSkyAmbient"),   s->uniform("uGroundAmbient"),
+        s->uniform("uCameraPosition"), s->uniform("uFogColour"),    s->uniform("uFogParams"),
+        s->uniform("uShadowStrength"), s->uniform("uShadowTexel"),  s->uniform("uBones"),
+        s->uniform("uTwoSided")};
+    glUseProgram(s->id());
+    glUniform1i(s->uniform("uTexture"), 0);
+    glUniform1i(s->uniform("uShadowMap"), 1);
+    p.program = s;
+    return &p;
+}
+
 void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
                                FrameStats& stats) {
     int current = -1;
     bool prepared[kScenePrograms] = {};
     const Material* bound = nullptr;
     for (const SceneDraw& d : list) {
-        const SceneProgram& p = scenePrograms[std::size_t(d.shading)];
+        const SceneProgram* built = sceneProgram(d.shading);
+        if (!built) continue;
+        const SceneProgram& p = *built;
         const SceneUniforms& u = p.u;
         if (d.shading != current) {
-            glUseProgram(p.program.id());
+            glUseProgram(p.program->id());
             current = d.shading;
             bound = nullptr;
             if (!prepared[current]) {

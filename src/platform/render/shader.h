@@ -27,8 +27,26 @@ class ShaderProgram {
     unsigned id_ = 0;
 };
 
-// Every distinct pair of stages this process has handed to the driver as one program, in the
-// order first built: what a check of the sources against a strict OpenGL ES 3.0 compiler reads
+// A program compiled and linked the first time it is asked for. A renderer has variants that a
+// frame may never draw, and the driver spends milliseconds on each, so building them all before
+// the first frame delays the start. The stages are recorded for the strict check (below) when
+// the program is made, built or not.
+class DeferredProgram {
+  public:
+    DeferredProgram(std::string name, std::string vertexSource, std::string fragmentSource);
+
+    // The program, built on the first call; null if building failed, then and on every later
+    // call (the driver's log goes to `error` once, on the call that failed).
+    const ShaderProgram* get(std::string* error);
+
+  private:
+    std::string name_, vertex_, fragment_;
+    std::optional<ShaderProgram> program_;
+    bool failed_ = false;
+};
+
+// Every distinct pair of stages this process has handed to the driver as one program or made
+// ready to, in order: what a check of the sources against a strict OpenGL ES 3.0 compiler reads
 // (the desktop driver accepts more than a phone's does). Kept as pairs because a variant's
 // stages are built from the same defines and only link with each other.
 struct BuiltShader {

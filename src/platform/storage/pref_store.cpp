@@ -66,6 +66,17 @@ bool PrefStore::setAll(const storage::PrefValues& changes) {
     return false;
 }
 
+bool PrefStore::eraseIf(const std::function<bool(std::string_view key)>& drop) {
+    const std::size_t erased =
+        std::erase_if(values_, [&drop](const auto& entry) { return drop(entry.first); });
+    if (erased == 0) return true;
+    std::string error;
+    if (save(error)) return true;
+    log("prefs: could not save after removing " + std::to_string(erased) + " key(s) (" + error +
+        "); they stay removed in memory only");
+    return false;
+}
+
 void PrefStore::load() {
     std::error_code ec;
     const fs::file_type type = fs::status(folder_, ec).type();
