@@ -23,6 +23,10 @@ bool Preferences::has(std::string_view key) const {
     return memoryOnly_.contains(key);
 }
 
+std::filesystem::path Preferences::folder() const {
+    return store_ ? store_->folder() : std::filesystem::path();
+}
+
 void Preferences::set(std::string_view key, int value) {
     // The store keeps the value in memory even when the disk write fails, and logs why.
     if (store_) {

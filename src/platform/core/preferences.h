@@ -25,6 +25,9 @@ class Preferences {
     int get(std::string_view key) const;
     bool has(std::string_view key) const;
     void set(std::string_view key, int value);
+    // The per-user folder the store keeps its file in, where the game keeps its other per-user
+    // files too; empty while the values live in memory only.
+    std::filesystem::path folder() const;
 
     std::function<void(std::string_view key, int value)> onWrite;
 
