@@ -57,11 +57,11 @@ std::vector<Zone> zonesOf(cr::Entity& e, std::vector<Zone> out = {}) {
     return out;
 }
 
-// A ghost that stands half a second in every trigger zone of the course, the finish included,
-// one zone a second: the worst a ghost could do if it could touch zones.
+// A ghost that stands a quarter second in every trigger zone of the course, the finish included,
+// two zones a second: the worst a ghost could do if it could touch zones.
 GhostRecording throughEveryZone(const std::vector<Zone>& zones) {
     GhostRecording ride;
-    ride.sampleRate = 2;
+    ride.sampleRate = 4;
     ride.timeLeft = 80.0f;
     ride.clips = {"Run"};
     for (const Zone& z : zones) {
@@ -128,7 +128,7 @@ TEST(GhostRide, TheGhostTouchesNoZoneAndCountsNothing) {
     g.frames(1);
     g.closeBriefing();
     std::vector<bool> visited(zones.size(), false);
-    while (rideSeconds(g) < static_cast<double>(zones.size()) + 1.0) {
+    while (rideSeconds(g) < static_cast<double>(zones.size()) * 0.5 + 1.0) {
         g.frames(1);
         for (std::size_t i = 0; i < zones.size(); ++i)
             visited[i] = visited[i] || glm::length(ghost(g).position() + glm::vec3(0, 1.1f, 0) -
@@ -199,20 +199,21 @@ TEST(GhostRide, AGhostOfAChangedCourseIsDroppedNotReplayed) {
     EXPECT_EQ(g.count("log"), 1);
 }
 
+// The preference is read every frame, so a change shows at once.
 TEST(GhostRide, TheSettingHidesTheGhost) {
+    GameWorld g(shippedLevel1(), "ghost_setting");
+    storeGhost(g, throughEveryZone(zonesOf(*g.find("Courses/Course1"))));
+    g.frames(1);
+    g.closeBriefing();
+    EXPECT_TRUE(g.world.findFirst<GhostRider>()->hasGhost());
     struct Case {
         std::optional<int> setting;
         bool shown;
     };
-    for (const Case c : {Case{std::nullopt, true}, Case{1, true}, Case{0, false}}) {
+    for (const Case c : {Case{std::nullopt, true}, Case{0, false}, Case{1, true}, Case{0, false}}) {
         SCOPED_TRACE(c.setting ? std::to_string(*c.setting) : "missing");
-        GameWorld g(shippedLevel1(), "ghost_setting");
-        storeGhost(g, throughEveryZone(zonesOf(*g.find("Courses/Course1"))));
         if (c.setting) g.world.prefs().set(GhostRider::kGhostSetting, *c.setting);
         g.frames(1);
-        g.closeBriefing();
-        g.seconds(0.5);
-        EXPECT_TRUE(g.world.findFirst<GhostRider>()->hasGhost());
         EXPECT_EQ(ghostShown(g), c.shown);
     }
 }
