@@ -5,6 +5,8 @@
 #include "platform/anim/clip_player.h"
 #include "platform/core/component_type.h"
 #include "platform/core/world.h"
+#include "platform/physics/capsule_body.h"
+#include "platform/physics/static_collider.h"
 #include "state/ghost_path.h"
 #include "state/ghost_store.h"
 #include "state/static_variables.h"
@@ -18,8 +20,8 @@ const cr::ComponentDeclaration<GhostRider> kDeclaration("GhostRider", [](auto& d
     d.expect("sits on an object without a collider, so it never touches a zone",
              [](const GhostRider& g) {
                  for (const auto& c : g.entity().components()) {
-                     const std::string& type = c->typeName();
-                     if (type == "CapsuleBody" || type == "TriggerZone" || type == "SolidBox")
+                     if (dynamic_cast<const cr::CapsuleBody*>(c.get()) ||
+                         dynamic_cast<const cr::StaticCollider*>(c.get()))
                          return false;
                  }
                  return true;

@@ -45,27 +45,23 @@ void GhostPathRecorder::observe(double seconds, const GhostPose& pose) {
         started_ = true;
         firstSeconds_ = seconds;
         recording_.samples.push_back({pose.position, pose.heading, clipIndex(pose.clip)});
-        lastSeconds_ = seconds;
-        last_ = pose;
-        lastClip_ = pose.clip;
-        last_.clip = lastClip_;
-        return;
-    }
-    if (!(seconds > lastSeconds_)) return;
-    const double step = 1.0 / recording_.sampleRate;
-    for (;;) {
-        if (recording_.samples.size() >= kMaxGhostSamples) break;
-        const double due = firstSeconds_ + static_cast<double>(recording_.samples.size()) * step;
-        if (due > seconds) break;
-        const float t = static_cast<float>((due - lastSeconds_) / (seconds - lastSeconds_));
-        // The clip of whichever frame lies nearer the sample's time.
-        const std::uint8_t clip = clipIndex(t < 0.5f ? std::string_view(lastClip_) : pose.clip);
-        recording_.samples.push_back(between(last_, pose, t, clip));
+    } else if (seconds > lastSeconds_) {
+        const double step = 1.0 / recording_.sampleRate;
+        while (recording_.samples.size() < kMaxGhostSamples) {
+            const double due =
+                firstSeconds_ + static_cast<double>(recording_.samples.size()) * step;
+            if (due > seconds) break;
+            const float t = static_cast<float>((due - lastSeconds_) / (seconds - lastSeconds_));
+            // The clip of whichever frame lies nearer the sample's time.
+            const std::uint8_t clip = clipIndex(t < 0.5f ? std::string_view(lastClip_) : pose.clip);
+            recording_.samples.push_back(between(last_, pose, t, clip));
+        }
+    } else {
+        return;  // time stood still (the briefing, a pause): nothing new
     }
     lastSeconds_ = seconds;
-    last_ = pose;
+    last_ = {pose.position, pose.heading, {}};
     lastClip_ = pose.clip;
-    last_.clip = lastClip_;
 }
 
 GhostPose ghostPoseAt(const GhostRecording& recording, double seconds) {
