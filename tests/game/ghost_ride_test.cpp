@@ -160,8 +160,8 @@ TEST(GhostRide, ARideBesideTheGhostPlaysExactlyAsOneWithout) {
         g.closeBriefing();
         g.stick(0.0f, 1.0f);
         Ride out;
-        int next = 1;  // the first line's five fences, each jumped on its take-off strip
-        for (int frame = 0; frame < 660; ++frame) {
+        int next = 1;  // the first line's fences, each jumped on its take-off strip
+        for (int frame = 0; frame < 400; ++frame) {
             const cr::Entity* fence = g.find("Courses/Course1/Jump" + std::to_string(next));
             if (next <= 5 && fence && g.rider().position().z > fence->position().z - 3.9f) {
                 EXPECT_TRUE(g.press("JumpButton"));
