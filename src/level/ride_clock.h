@@ -17,15 +17,13 @@ class MainScript;
 
 class RideClock {
   public:
-    // Seconds of the ride so far; nullopt while the scene has no clock. The allowance is taken
-    // at the first call, so call it once the scene's objects have all begun.
+    // Seconds of the ride so far; nullopt while the scene has no clock or the level no row.
     std::optional<double> seconds(cr::World& world);
     // The countdown's value now (the clock's time left), 0 without a clock.
     float timeLeft() const;
 
   private:
     cr::Ref<MainScript> clock_;
-    float allowance_ = 0.0f;
 };
 
 }  // namespace game

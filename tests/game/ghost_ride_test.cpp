@@ -9,6 +9,7 @@
 #include "level/ghost_recorder.h"
 #include "level/ghost_rider.h"
 #include "platform/physics/trigger_zone.h"
+#include "state/ghost_path.h"
 #include "state/ghost_store.h"
 
 namespace game::test {
@@ -199,23 +200,24 @@ TEST(GhostRide, AGhostOfAChangedCourseIsDroppedNotReplayed) {
     EXPECT_EQ(g.count("log"), 1);
 }
 
-// The preference is read every frame, so a change shows at once.
+// Missing, the setting means on (the other tests never set it). It is read every frame, so a
+// change shows at once, and a ghost shown late in the ride is where its clock says.
 TEST(GhostRide, TheSettingHidesTheGhost) {
     GameWorld g(shippedLevel1(), "ghost_setting");
-    storeGhost(g, throughEveryZone(zonesOf(*g.find("Courses/Course1"))));
+    const GhostRecording ride = throughEveryZone(zonesOf(*g.find("Courses/Course1")));
+    storeGhost(g, ride);
+    g.world.prefs().set(GhostRider::kGhostSetting, 0);
     g.frames(1);
     g.closeBriefing();
     EXPECT_TRUE(g.world.findFirst<GhostRider>()->hasGhost());
-    struct Case {
-        std::optional<int> setting;
-        bool shown;
-    };
-    for (const Case c : {Case{std::nullopt, true}, Case{0, false}, Case{1, true}, Case{0, false}}) {
-        SCOPED_TRACE(c.setting ? std::to_string(*c.setting) : "missing");
-        if (c.setting) g.world.prefs().set(GhostRider::kGhostSetting, *c.setting);
-        g.frames(1);
-        EXPECT_EQ(ghostShown(g), c.shown);
+    for (const int setting : {0, 1, 0, 1}) {
+        SCOPED_TRACE(setting);
+        g.world.prefs().set(GhostRider::kGhostSetting, setting);
+        g.seconds(0.6);
+        EXPECT_EQ(ghostShown(g), setting != 0);
     }
+    const glm::vec3 expected = ghostPoseAt(ride, rideSeconds(g)).position;
+    EXPECT_LT(glm::length(ghost(g).position() - expected), kPositionStep);
 }
 
 }  // namespace
