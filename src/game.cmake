@@ -7,12 +7,14 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/frontend/main_menu_click_listeners.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frontend/pause_menu_buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frontend/screen_shot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frontend/settings_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/course_guide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/course_stamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/crowd_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/game_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/ghost_recorder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/ghost_rider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/handed_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/hoofbeats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/main_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/player_manager.cpp
@@ -26,6 +28,9 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/state/ghost_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state/ghost_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state/ghost_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/best_rounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/reset_progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/settings.cpp
 )
 target_link_libraries(cr_game PUBLIC cr_core glm::glm nlohmann_json::nlohmann_json)
 

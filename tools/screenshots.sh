@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Renders the game's screens headless at 1280x720 into docs/screenshots/: the main menu, both
-# horses, the level selection, a briefing, a ride on a course of each environment, a horse over
-# a fence, a knocked pole falling, both result panels and the ghost of a clear round. Builds the debug preset first when
-# the game is missing.
+# Renders the game's screens headless at 1280x720 into docs/screenshots/: the main menu, the
+# settings panel (also at 800x480), both horses, the level selection, a briefing, a ride on a
+# course of each environment, a left-handed ride, a horse over a fence, a knocked pole falling,
+# both result panels and the ghost of a clear round. Builds the debug preset first when the
+# game is missing.
 #   bash tools/screenshots.sh [path/to/clearround]
 # ONLY="jump result_clear" renders only those.
 set -euo pipefail
@@ -16,12 +17,18 @@ mkdir -p "$OUT"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 
 # A data dir whose saved progress unlocks every course (the pref file's check is FNV-1a 64 of
-# the compact JSON of its values).
+# the compact JSON of its values); the screen named level_selection also finds best rounds of
+# the first horse on three courses, to show their times and rosettes.
 unlocked_prefs() {
     mkdir -p "$1"
-    python3 - "$1/prefs.json" <<'PY'
+    python3 - "$1/prefs.json" "$2" <<'PY'
 import json, sys
 values = {"UnlockedLevels": 10}
+if sys.argv[2] == "level_selection":
+    for level, left in ((1, 64295), (2, 48120), (4, 31540)):
+        values["Best.%d.1.Left" % level] = left
+        values["Best.%d.1.Date" % level] = 20261223
+values = dict(sorted(values.items()))
 h = 14695981039346656037
 for c in json.dumps(values, separators=(",", ":")).encode():
     h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
@@ -31,17 +38,18 @@ PY
 }
 
 # shoot NAME SCRIPT_LINES...: runs the script in a fresh unlocked data dir and keeps each
-# screenshot it takes as NAME-<n>.png, or NAME.png when it takes one.
+# screenshot it takes as NAME-<n>.png, or NAME.png when it takes one. SIZE=WxH (default
+# 1280x720) sets the screen.
 shoot() {
     local name=$1
     shift
     if [ -n "${ONLY:-}" ] && [[ " $ONLY " != *" $name "* ]]; then return; fi
     local dir="$WORK/$name"
-    unlocked_prefs "$dir"
+    unlocked_prefs "$dir" "$name"
     local last
     last=$(printf '%s\n' "$@" | awk '{print $2}' | sort -g | tail -1)
     printf '%s\n' "$@" "at $(python3 -c "print($last + 1)") quit" >"$dir/script.txt"
-    "$GAME" --headless --size 1280x720 --data-dir "$dir" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 || {
+    "$GAME" --headless --size "${SIZE:-1280x720}" --data-dir "$dir" --script "$dir/script.txt" >"$dir/log.txt" 2>&1 || {
         echo "$name: the run failed, see its log:" >&2
         cat "$dir/log.txt" >&2
         exit 1
@@ -58,6 +66,12 @@ shoot() {
 TO_LEVELS=("at 2.0 click PlayButton" "at 4.0 click GoButton")
 
 shoot main_menu "at 2.5 key k"
+# The settings panel: the first press of "Reset progress" asks before it resets anything.
+SETTINGS=("at 2.6 click SettingsButton" "at 2.7 click SoundDown" "at 2.8 click SoundDown"
+    "at 2.9 click SensitivityUp" "at 3.0 click ResetButton" "at 3.5 key k")
+shoot settings "${SETTINGS[@]}"
+# The menu and the panel on a small phone screen.
+SIZE=800x480 shoot settings_800x480 "at 2.5 key k" "${SETTINGS[@]}"
 shoot horses "at 2.0 click PlayButton" "at 3.5 key k" "at 4.0 click ForwardButton" "at 6.5 key k"
 shoot level_selection "${TO_LEVELS[@]}" "at 5.5 key k"
 shoot briefing "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 14 key k"
@@ -65,6 +79,10 @@ shoot ride_field "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton"
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 shoot jump "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 7.73 tap Jump" "at 8.05 key k"
+# Left-handed controls: the joystick under the right thumb, the jump button under the left.
+shoot ride_left_handed "at 1.5 click SettingsButton" "at 1.7 click LeftHandedButton" \
+    "at 1.9 click SettingsBack" "${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" \
+    "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 shoot ride_mountains "${TO_LEVELS[@]}" "at 5.0 click Level5" "at 6.5 click OkButton" \
     "at 7 stick CharacterMove 0 1" "at 8.1 key k"
 # Riding through the first fence: its poles fall.

@@ -7,6 +7,7 @@
 #include "platform/app/application.h"
 #include "platform/app/device.h"
 #include "platform/core/world.h"
+#include "state/settings.h"
 #include "state/static_variables.h"
 
 namespace {
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     hooks.start = [&](cr::World& world, cr::UiSystem& ui, std::string& firstScene,
                       std::string& why) {
         if (options.level && !startInLevel(world, options, firstScene, why)) return false;
+        // The player's volumes and stick sensitivity, before the first scene makes a sound.
+        game::applySettings(world);
         const auto* device = world.system<cr::DeviceServices>();
         headless = device && device->headless;
         if (options.autopilot)

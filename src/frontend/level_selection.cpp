@@ -1,7 +1,10 @@
 #include "frontend/level_selection.h"
 
+#include "level/main_script.h"
 #include "platform/core/component_type.h"
 #include "platform/core/world.h"
+#include "state/best_rounds.h"
+#include "state/scene_entries.h"
 #include "state/static_variables.h"
 
 namespace game {
@@ -10,6 +13,8 @@ namespace {
 const cr::ComponentDeclaration<levelSelection> kDeclaration("levelSelection", [](auto& d) {
     d.field("LevelButtons", &levelSelection::LevelButtons);
     d.field("LoadingScreen", &levelSelection::LoadingScreen);
+    d.field("BestTimeTexts", &levelSelection::BestTimeTexts);
+    d.field("Rosettes", &levelSelection::Rosettes);
     d.operation("LevelButtonClickListner", &levelSelection::LevelButtonClickListner);
     d.operation("LevelLoad", &levelSelection::LevelLoad);
     d.expect("LevelButtons holds 10 buttons, each with a lock mark as its second child",
@@ -40,7 +45,19 @@ void levelSelection::EnableLevel(int num) {
         if (!button) continue;
         button->setInteractable(true);
         if (cr::Entity* lockMark = button->entity().child(1)) lockMark->setActive(false);
+        ShowBestRound(i + 1);
     }
+}
+
+// Only on an unlocked level that has a won round: a locked level looks as it always did.
+void levelSelection::ShowBestRound(int level) {
+    const std::optional<BestRound> best =
+        storedBest(world().prefs(), level, StaticVariables::PlayerID);
+    if (!best) return;
+    if (cr::Label* text = entryAt(BestTimeTexts, level - 1, world(), "BestTimeTexts"))
+        text->setText(MainScript::ToHourseMinutesSeconds(best->millisecondsLeft / 1000.0f));
+    if (cr::Entity* rosette = entryAt(Rosettes, level - 1, world(), "Rosettes"))
+        rosette->setActive(true);
 }
 
 void levelSelection::LevelButtonClickListner(int number) {

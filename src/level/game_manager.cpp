@@ -8,6 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/capsule_body.h"
 #include "rider/jump.h"
+#include "state/best_rounds.h"
 #include "state/scene_entries.h"
 #include "state/static_variables.h"
 
@@ -25,6 +26,7 @@ const cr::ComponentDeclaration<GameManager> kDeclaration("GameManager", [](auto&
     d.field("LevelSuccessFaultText", &GameManager::LevelSuccessFaultText);
     d.field("LevelSuccessHurdleText", &GameManager::LevelSuccessHurdleText);
     d.field("LevelSuccessTimeText", &GameManager::LevelSuccessTimeText);
+    d.field("LevelSuccessNewBestText", &GameManager::LevelSuccessNewBestText);
     d.field("LevelsGameObjects", &GameManager::LevelsGameObjects);
     d.field("MainCamera", &GameManager::MainCamera);
     d.field("PlayerObjects", &GameManager::PlayerObjects);
@@ -66,8 +68,9 @@ const cr::ComponentDeclaration<GameManager> kDeclaration("GameManager", [](auto&
              });
 });
 
+// The scene's texts: a label the scene left empty shows nothing.
 void show(const cr::Ref<cr::Label>& label, std::string text) {
-    if (cr::Label* l = label.get()) l->setText(std::move(text));
+    cr::setTextIfSet(label, std::move(text));
 }
 
 std::string hurdlesOfTarget(int hurdles, int target) {
@@ -168,6 +171,15 @@ void GameManager::LevelSuccessProgress_Updator() {
     show(LevelSuccessFaultText, std::to_string(FaultCounter));
     show(LevelSuccessHurdleText, hurdlesOfTarget(HurdleCounter, MissionCounter));
     if (MainScript* clock = _mainscriptObject.get()) show(LevelSuccessTimeText, clock->Timer);
+}
+
+void GameManager::BestRoundCheck() {
+    MainScript* clock = _mainscriptObject.get();
+    if (!clock) return;
+    const BestRound round{millisecondsOf(clock->TargetTime), todayLocalDate()};
+    const bool newBest =
+        recordWonRound(world().prefs(), StaticVariables::levelId, StaticVariables::PlayerID, round);
+    show(LevelSuccessNewBestText, newBest ? "New best!" : "");
 }
 
 void GameManager::LeveLCompleteCheck() {

@@ -35,6 +35,7 @@ class GameManager : public cr::Component {
     cr::Ref<cr::Label> LevelSuccessFaultText;
     cr::Ref<cr::Label> LevelSuccessHurdleText;
     cr::Ref<cr::Label> LevelSuccessTimeText;
+    cr::Ref<cr::Label> LevelSuccessNewBestText;  // "New best!" when the ride beat the stored best
     std::vector<cr::Ref<cr::Entity>> LevelsGameObjects;
     cr::Ref<cr::ViewCamera> MainCamera;
     int MissionCounter = 0;
@@ -52,6 +53,9 @@ class GameManager : public cr::Component {
     void GamePlayProgress_Updator();
     void LevelFailProgress_Updator();
     void LevelSuccessProgress_Updator();
+    // A won ride's time left against the stored best of this level and horse: a better one is
+    // stored, and the success panel says "New best!".
+    void BestRoundCheck();
     void LeveLCompleteCheck();
     void LeveLFailCheck();
     // The jump button's relay to the chosen animal's jump.

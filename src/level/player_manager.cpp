@@ -66,7 +66,8 @@ void PlayerManager::onContact(const cr::Contact& contact) {
         }
         return;
     }
-    // 4. The finish: a clear round with exactly the target's hurdles succeeds.
+    // 4. The finish: a clear round with exactly the target's hurdles succeeds, and is held
+    // against the best round of this level and horse.
     if (tag == kFinishTag) {
         if (manager->FaultCounter > 0 || manager->HurdleCounter != manager->MissionCounter) {
             FailLevelEndSetting(*zone);
@@ -74,6 +75,7 @@ void PlayerManager::onContact(const cr::Contact& contact) {
         } else {
             SuccessLevelEndSetting();
             manager->LevelSuccessProgress_Updator();
+            manager->BestRoundCheck();
         }
     }
     // 5. Any other tag: nothing.

@@ -208,3 +208,64 @@ TEST(Mixer, GameAndAudioThreadsCanUseItTogether) {
 
 }  // namespace
 }  // namespace cr
+
+namespace cr {
+namespace {
+
+// The two gain groups: an effect on the left channel and an ambience loop on the right, both
+// playing while the player's volumes change. Each group's gain reaches its own voices only, from
+// the very next block, and a voice's own volume still applies on top.
+TEST(MixerGroups, EachGroupsVolumeScalesOnlyItsOwnVoicesFromTheNextBlock) {
+    struct Case {
+        float effects;
+        float ambience;
+        float expectedLeft;   // the effect: 0.4 at voice volume 0.5
+        float expectedRight;  // the ambience loop: 0.4 at voice volume 1
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0.2f, 0.4f},   {0.7f, 1.0f, 0.14f, 0.4f}, {1.0f, 0.3f, 0.2f, 0.12f},
+        {0.0f, 1.0f, 0.0f, 0.4f},   {1.0f, 0.0f, 0.2f, 0.0f},  {0.5f, 0.5f, 0.1f, 0.2f},
+        {0.0f, 0.0f, 0.0f, 0.0f},   {1.5f, -0.2f, 0.2f, 0.0f},  // out of range: clamped to 0..1
+        {0.1f, 0.9f, 0.02f, 0.36f},
+    };
+    auto sided = [](float left, float right) {
+        auto clip = std::make_shared<SoundClip>();
+        clip->sampleRate = kRate;
+        clip->channels = 2;
+        for (int f = 0; f < 64; ++f) {
+            clip->samples.push_back(left);
+            clip->samples.push_back(right);
+        }
+        return std::shared_ptr<const SoundClip>(std::move(clip));
+    };
+    Mixer mixer(kRate);
+    ASSERT_NE(mixer.play(sided(0.4f, 0.0f), 0.5f, true, SoundGroup::Effects), kNoVoice);
+    ASSERT_NE(mixer.play(sided(0.0f, 0.4f), 1.0f, true, SoundGroup::Ambience), kNoVoice);
+    for (const Case& c : cases) {
+        mixer.setGroupVolume(SoundGroup::Effects, c.effects);
+        mixer.setGroupVolume(SoundGroup::Ambience, c.ambience);
+        const std::vector<float> out = pull(mixer, 16);
+        for (std::size_t f = 0; f < 16; ++f) {
+            EXPECT_NEAR(out[2 * f], c.expectedLeft, 1e-6f) << c.effects << " / " << c.ambience;
+            EXPECT_NEAR(out[2 * f + 1], c.expectedRight, 1e-6f) << c.effects << " / " << c.ambience;
+        }
+    }
+    EXPECT_FLOAT_EQ(mixer.groupVolume(SoundGroup::Effects), 0.1f);
+    EXPECT_FLOAT_EQ(mixer.groupVolume(SoundGroup::Ambience), 0.9f);
+}
+
+// A voice started while its group is silent stays silent, and comes in when the group is turned
+// back up; a voice without a group is an effect.
+TEST(MixerGroups, AVoiceStartedInAMutedGroupJoinsItsGroupsLaterVolume) {
+    Mixer mixer(kRate);
+    mixer.setGroupVolume(SoundGroup::Ambience, 0.0f);
+    mixer.play(constantClip(64, 0.25f), 1.0f, true, SoundGroup::Ambience);
+    EXPECT_FLOAT_EQ(pull(mixer, 8)[0], 0.0f);
+    mixer.play(constantClip(64, 0.1f), 1.0f, true);  // Effects
+    EXPECT_FLOAT_EQ(pull(mixer, 8)[0], 0.1f);
+    mixer.setGroupVolume(SoundGroup::Ambience, 0.8f);
+    EXPECT_FLOAT_EQ(pull(mixer, 8)[0], 0.1f + 0.2f);
+}
+
+}  // namespace
+}  // namespace cr

@@ -33,14 +33,7 @@ class SmallScreen : public ::testing::Test {
         EXPECT_GT(texts, 0) << where << ": nothing written";
     }
     // From the main menu to the briefing of level 1.
-    void rideToTheBriefing() {
-        ASSERT_TRUE(game->press("PlayButton"));
-        ASSERT_TRUE(game->reach("AnimalSelection"));
-        ASSERT_TRUE(game->press("GoButton"));
-        ASSERT_TRUE(game->reach("LevelSelection"));
-        ASSERT_TRUE(game->press("Level1"));
-        ASSERT_TRUE(game->reach("Play"));
-    }
+    void rideToTheBriefing() { ASSERT_TRUE(game->menuToTheBriefing()); }
     std::unique_ptr<test::GameWorld> game;
 };
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "level/game_manager.h"
 #include "level/main_script.h"
@@ -40,6 +42,11 @@ struct GameOptions {
     std::string scene = "Play";
     // The folder of the build list: the test scenes, or CR_CONTENT_DIR "/scenes" for the shipped.
     std::string scenes = CR_GAME_SCENES;
+    // A per-user folder that outlives this world (a later "run of the app" opens it again); the
+    // caller removes it. Empty: a fresh folder, removed with the world.
+    std::filesystem::path keptFolder = {};
+    // Runs once the systems are installed, before the first scene loads (the app's start step).
+    std::function<void(cr::World&)> beforeFirstScene = {};
 };
 
 // The shipped scenes, from the main menu on.
@@ -60,7 +67,8 @@ class GameWorld {
         cr::registerContentKinds(CR_CONTENT_DIR);
         world.setLogToStderr(false);
         world.trace().openInMemory();
-        folder = freshFolder(folderName);
+        folder = options.keptFolder.empty() ? freshFolder(folderName) : options.keptFolder;
+        removeFolder_ = options.keptFolder.empty();
         world.prefs().open(folder, [this](const std::string& line) { world.log(line); });
         std::string errors;
         EXPECT_TRUE(
@@ -77,9 +85,12 @@ class GameWorld {
         adOptions.seed = 7;
         ads = &cr::installAds(world, parsed.settings.value_or(cr::adsdk::TestNetworkSettings{}),
                               adOptions);
+        if (options.beforeFirstScene) options.beforeFirstScene(world);
         EXPECT_TRUE(world.loadNow(options.scene));
     }
-    ~GameWorld() { std::filesystem::remove_all(folder); }
+    ~GameWorld() {
+        if (removeFolder_) std::filesystem::remove_all(folder);
+    }
 
     // Runs frames the way the app does: no game frames while a full-screen ad is open.
     void frames(int count, double dt = 1.0 / 60.0) {
@@ -113,6 +124,17 @@ class GameWorld {
         if (!until([&] { return world.activeSceneName() == scene; }, 600))
             return ::testing::AssertionFailure() << "never reached " << scene;
         frames(5);
+        return ::testing::AssertionSuccess();
+    }
+
+    // From the main menu to the briefing of level 1, clicking through as a player does.
+    ::testing::AssertionResult menuToTheBriefing() {
+        const std::pair<const char*, const char*> steps[] = {
+            {"PlayButton", "AnimalSelection"}, {"GoButton", "LevelSelection"}, {"Level1", "Play"}};
+        for (const auto& [button, scene] : steps) {
+            if (auto pressed = press(button); !pressed) return pressed;
+            if (auto reached = reach(scene); !reached) return reached;
+        }
         return ::testing::AssertionSuccess();
     }
 
@@ -189,6 +211,9 @@ class GameWorld {
     cr::UiSystem* ui = nullptr;
     cr::AdHost* ads = nullptr;
     std::filesystem::path folder;
+
+  private:
+    bool removeFolder_ = true;
 };
 
 }  // namespace game::test

@@ -192,6 +192,7 @@ TEST_F(GlesShaders, EveryProgramTheRendererBuildsIsStrictGlslEs300) {
     };
     std::map<std::string, Program> programs;
     for (const BuiltShader& s : builtShaders()) {
+        if (s.program.starts_with("test:")) continue;  // built by other tests in this process
         if (s.vertex)
             programs[s.program].vertex = s.source;
         else

@@ -1,5 +1,6 @@
 // The store's normal life: values survive restarts, the backup holds the previous save, a crash
-// mid-save leaves a loadable state, and a folder that cannot be used never stops the game.
+// mid-save leaves a loadable state, a folder that cannot be used never stops the game, and erased
+// keys stay erased.
 #include <climits>
 
 #include "storage_test_util.h"
@@ -116,6 +117,24 @@ TEST_F(PrefStoreTest, KeyThatIsNotUtf8TextIsRefused) {
     EXPECT_EQ(open().get("good"), 2);
 }
 
+// Values set together go to the disk in one save (the backup keeps the state before them, not
+// half of them), and one key that is not text refuses the whole set.
+TEST_F(PrefStoreTest, ValuesSetTogetherAreOneSaveAndStandOrFallTogether) {
+    PrefStore store = open();
+    ASSERT_TRUE(store.set("highest_level", 3));
+    ASSERT_TRUE(store.setAll({{"best_time", 61500}, {"best_date", 20270102}}));
+    fs::remove(current());
+    PrefStore before = open();  // the backup: the state before the pair, without either
+    EXPECT_EQ(before.get("highest_level"), 3);
+    EXPECT_FALSE(before.has("best_time"));
+    EXPECT_FALSE(before.has("best_date"));
+
+    PrefStore again = open();
+    EXPECT_FALSE(again.setAll({{"best_time", 1}, {"bad\xFFkey", 2}}));
+    EXPECT_FALSE(again.has("best_time"));
+    EXPECT_TRUE(logged({"UTF-8"})) << logText();
+}
+
 // A damaged file that appears after loading (another program, a disk fault) must not be moved
 // over the good backup when the next save retires the current file.
 TEST_F(PrefStoreTest, FileDamagedAfterLoadIsKeptAsideNotMadeTheBackup) {
@@ -183,6 +202,57 @@ TEST_P(UnusableFolderTest, SetFailsWithOneLogLineAndKeepsTheValueInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Storage, UnusableFolderTest, ::testing::ValuesIn(kUnusableFolders),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Erasing keys: the kept keys and the erased ones both hold across a restart, the save goes the
+// same crash-safe way as a set (the previous state stays as the backup), and a folder that cannot
+// be written keeps the erase in memory with one log line.
+using PrefEraseTest = StorageTest;
+
+bool isBest(std::string_view key) {
+    return key.starts_with("Best.");
+}
+
+TEST_F(PrefEraseTest, ErasedKeysStayGoneAfterARestartAndTheOthersStay) {
+    {
+        PrefStore store = open();
+        for (const char* key : {"Best.1.1.Left", "Best.1.1.Date", "Best.10.2.Left",
+                                "UnlockedLevels", "Setting.SoundVolume", "BestFriend", "xBest.1"})
+            ASSERT_TRUE(store.set(key, 5)) << logText();
+        ASSERT_TRUE(store.eraseIf(isBest)) << logText();
+        EXPECT_FALSE(store.has("Best.1.1.Left"));
+    }
+    PrefStore restarted = open();
+    for (const char* gone : {"Best.1.1.Left", "Best.1.1.Date", "Best.10.2.Left"})
+        EXPECT_FALSE(restarted.has(gone)) << gone;
+    for (const char* kept : {"UnlockedLevels", "Setting.SoundVolume", "BestFriend", "xBest.1"})
+        EXPECT_EQ(restarted.get(kept), 5) << kept;
+    EXPECT_FALSE(fs::exists(temp()));
+}
+
+TEST_F(PrefEraseTest, TheStateBeforeTheEraseIsTheBackupAndNothingMatchingSavesNothing) {
+    PrefStore store = open();
+    ASSERT_TRUE(store.set("Best.3.1.Left", 4000));
+    ASSERT_TRUE(store.eraseIf(isBest));
+    // A crash that lost the new file leaves the state before the erase, never a torn one.
+    fs::remove(current());
+    EXPECT_EQ(open().get("Best.3.1.Left"), 4000);
+
+    const auto before = fs::last_write_time(backup());
+    EXPECT_TRUE(store.eraseIf(isBest));  // nothing left to erase: no save
+    EXPECT_FALSE(fs::exists(current()));
+    EXPECT_EQ(fs::last_write_time(backup()), before);
+}
+
+TEST_F(PrefEraseTest, AFolderThatCannotBeWrittenKeepsTheEraseInMemoryAndSaysSo) {
+    writeFile(root_ / "file", "not a folder");
+    PrefStore store = open(root_ / "file");
+    store.set("Best.1.1.Left", 1);  // fails too: memory only
+    log_.clear();
+    EXPECT_FALSE(store.eraseIf(isBest));
+    EXPECT_FALSE(store.has("Best.1.1.Left"));
+    ASSERT_EQ(log_.size(), 1u) << logText();
+    EXPECT_TRUE(logged({"could not save after removing 1 key"})) << logText();
+}
 
 }  // namespace
 }  // namespace cr::storage::test

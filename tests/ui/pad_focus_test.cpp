@@ -100,6 +100,28 @@ TEST_F(PadMenu, TheFocusIsFramedOnScreen) {
     EXPECT_EQ(ui.drawList().size(), 3u);
 }
 
+// A panel opened over the menu (the settings) takes the focus with it: the d-pad walks only the
+// panel's buttons, never the covered ones, even from a focus that the panel has just covered.
+TEST_F(PadMenu, TheFocusSkipsButtonsUnderAPanel) {
+    press(render::PadButton::DpadDown);
+    ASSERT_EQ(ui.focusedButton().get(), play);
+    Entity& overlay = world.create("Overlay");
+    overlay.add<Canvas>();
+    Entity& cover = placed("Cover", &overlay, {0, 0}, {1280, 720});
+    cover.add<Panel>();
+    PushButton* back = &button("Back", &cover, {300, 200});
+    for (auto direction : {render::PadButton::DpadDown, render::PadButton::DpadUp,
+                           render::PadButton::DpadLeft, render::PadButton::DpadRight}) {
+        press(direction);
+        EXPECT_EQ(ui.focusedButton().get(), back);
+    }
+    press(render::PadButton::South);
+    EXPECT_EQ(counter->clicks, 1);  // Back's click; the covered Play was never focused again
+    cover.setActive(false);
+    press(render::PadButton::DpadUp);
+    EXPECT_EQ(ui.focusedButton().get(), play) << "the menu's buttons come back with the panel gone";
+}
+
 TEST_F(PadMenu, WithoutAFocusSouthHoldsJumpTogetherWithSpace) {
     pad(render::PadButton::South, true);
     EXPECT_TRUE(world.controls().buttonHeld("Jump"));

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/keyboard_stick.h"
 #include "ui_test_support.h"
 
@@ -240,6 +246,89 @@ TEST_F(UiStick, TheKeyboardDrivesTheSameAxesAndWinsWhileHeld) {
     key("d", true);
     world.runFrame(0.02);
     EXPECT_EQ(read().horizontal, 0.0f);
+}
+
+TEST(StickSensitivity, ScalesTheAxesInsideTheUnitCircleAndOneLeavesThemAsTheyAre) {
+    struct Case {
+        StickAxes in;
+        float sensitivity;
+        StickAxes out;
+    };
+    const Case cases[] = {
+        {{0.3f, -0.4f}, 0.5f, {0.15f, -0.2f}},
+        {{0.3f, -0.4f}, 1.5f, {0.45f, -0.6f}},
+        {{0.6f, 0.8f}, 1.5f, {0.6f, 0.8f}},  // on the rim already: direction kept, no further
+        {{0.5f, 0.0f}, 1.5f, {0.75f, 0.0f}},
+        {{0.8f, 0.0f}, 1.5f, {1.0f, 0.0f}},  // pushed past the rim: held on it
+        {{0.6f, 0.6f}, 1.5f, {0.70710678f, 0.70710678f}},
+        {{0.5f, 0.5f}, 0.0f, {0.5f, 0.5f}},  // not a sensitivity: as read
+        {{0.5f, 0.5f}, std::nanf(""), {0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        const StickAxes a = scaledStick(c.in, c.sensitivity);
+        EXPECT_NEAR(a.horizontal, c.out.horizontal, kEps)
+            << c.in.horizontal << " x " << c.sensitivity;
+        EXPECT_NEAR(a.vertical, c.out.vertical, kEps) << c.in.vertical << " x " << c.sensitivity;
+    }
+    // 100 %: every reading passes bit for bit, even one a hair past the rim.
+    for (const StickAxes in : {StickAxes{0.123456f, -0.987654f}, StickAxes{1.0f, 1.0f},
+                               StickAxes{-0.70710678f, 0.70710683f}, StickAxes{0.0f, 0.0f}}) {
+        const StickAxes a = scaledStick(in, 1.0f);
+        EXPECT_EQ(a.horizontal, in.horizontal);
+        EXPECT_EQ(a.vertical, in.vertical);
+    }
+}
+
+// The player's sensitivity reaches what the drag, the stick keys and a pad give the controls, and
+// never an input script's override; at 1 the controls read exactly what they read without it.
+TEST_F(UiStick, TheSensitivityScalesTheDragTheKeysAndThePadButNotAnOverride) {
+    const auto readWith = [&](float sensitivity, auto feed) {
+        ui.setStickSensitivity(sensitivity);
+        feed();
+        world.runFrame(0.02);
+        return read();
+    };
+    const auto dragged = [&] {
+        mouse(false, kStickCentre);
+        drag(kStickCentre + glm::vec2(40, -20));  // 0.4 right, 0.2 up
+    };
+    const auto keyed = [&] {
+        mouse(false, kStickCentre);
+        key("d", false);
+        world.runFrame(0.02);
+        key("d", true);
+        world.runFrame(KeyboardStick::kRampSeconds * 0.4 - 0.02);  // 0.4 of the way out
+    };
+    const auto padded = [&] {
+        key("d", false);
+        ui.handleEvent(render::GamepadStickEvent{0, {0.0f, 0.5f}});
+    };
+    for (const auto& [what, feed] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"drag", dragged}, {"keys", keyed}, {"pad", padded}}) {
+        const StickAxes asRead = readWith(1.0f, feed);
+        ASSERT_TRUE(asRead.horizontal != 0.0f || asRead.vertical != 0.0f) << what;
+        for (const float sensitivity : {0.5f, 1.5f}) {
+            const StickAxes scaled = readWith(sensitivity, feed);
+            const StickAxes expected = scaledStick(asRead, sensitivity);
+            EXPECT_NEAR(scaled.horizontal, expected.horizontal, kEps) << what << " " << sensitivity;
+            EXPECT_NEAR(scaled.vertical, expected.vertical, kEps) << what << " " << sensitivity;
+            const float length = std::hypot(scaled.horizontal, scaled.vertical);
+            const float lengthAsRead = std::hypot(asRead.horizontal, asRead.vertical);
+            if (sensitivity < 1.0f) {
+                EXPECT_LT(length, lengthAsRead) << what;
+            } else {
+                EXPECT_GT(length, lengthAsRead) << what;
+            }
+        }
+    }
+    // The drag at 100 % is the knob's own reading.
+    ui.handleEvent(render::GamepadStickEvent{0, {0.0f, 0.0f}});
+    EXPECT_EQ(readWith(1.0f, dragged).horizontal,
+              stickAxes({0.4f, 0.2f}, stick->deadZone).horizontal);
+    world.controls().setStickOverride("CharacterMove", {0.25f, 0.5f});
+    const StickAxes overridden = readWith(1.5f, [] {});
+    EXPECT_EQ(overridden.horizontal, 0.25f);
+    EXPECT_EQ(overridden.vertical, 0.5f);
 }
 
 TEST_F(UiStick, SpaceHoldsJumpAndEscapeClicksThePauseButton) {

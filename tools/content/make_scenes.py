@@ -355,12 +355,14 @@ def zone(name, tag, pos, size, center):
             "components": [{"type": "TriggerZone", "fields": {"size": list(size), "center": list(center)}}]}
 
 
-def sound(id_, name, clip, volume, loop=False, on_begin=False):
+def sound(id_, name, clip, volume, loop=False, on_begin=False, group=None):
     fields = {"clip": clip, "volume": volume}
     if loop:
         fields["loop"] = True
     if on_begin:
         fields["playOnBegin"] = True
+    if group:
+        fields["group"] = group  # the mixer's gain group: the effects (default) or the ambience
     return {"id": id_, "name": name, "components": [{"type": "SoundSource", "fields": fields}]}
 
 
@@ -624,6 +626,10 @@ def main_menu():
         {"id": "menu", "name": "Menu", "components": [{"type": "MainMenuClickListeners", "fields": {
             "Loading": "@loading", "LoadLevelName": "AnimalSelection",
             "Sprites": ["menu_dawn", "menu_meadow"], "BackgroundImage": "@banner"}}]},
+        {"id": "settings", "name": "Settings", "components": [{"type": "SettingsPanel", "fields": {
+            "Panel": "@settingsPanel", "SoundValue": "@soundValue", "AmbienceValue": "@ambienceValue",
+            "SensitivityValue": "@sensitivityValue", "LeftHandedValue": "@leftHandedValue",
+            "GhostValue": "@ghostValue", "ResetCaption": "@resetCaption"}}]},
         camera((3, 3.2, -11), (8, -12, 0)), light(), ground(), screenshot(),
         display_horse(1, (-2.5, 0, 0), 35)] + backdrop_jumps() + [
         canvas([
@@ -635,7 +641,49 @@ def main_menu():
                    size=(300, 90), font=40),
             button("RateUsButton", "Rate us", (0.5, 0.45), (-170, -120), [bind("@menu", "MainMenuClickListeners", "RateUsPressed")]),
             button("MoreAppsButton", "More apps", (0.5, 0.45), (170, -120), [bind("@menu", "MainMenuClickListeners", "MoreAppsPressed")]),
+            button("SettingsButton", "Settings", (0.5, 0.45), (0, -215), [bind("@settings", "SettingsPanel", "Open")],
+                   size=(220, 64), font=28, color=(0.22, 0.27, 0.36, 0.95)),
+            settings_panel(),
             loading()])]}
+
+
+def settings_panel():
+    """The settings panel over the main menu: one row per setting (its caption, then - and + around
+    its value, or one button that shows and toggles it), reset progress, and Back (Escape too).
+    The SettingsPanel component on the menu's "Settings" object stores and applies each change."""
+    rows_y = [0.80, 0.69, 0.58, 0.47, 0.36, 0.25]
+    caption_x, value_x = -260, 190
+
+    def caption(name, y, text):
+        return label(name + "Caption", (0.5, y), (caption_x, 0), text, size=(420, 56), font=30, align="Left")
+
+    def stepped(name, y, text, operation, value_id):
+        return [caption(name, y, text),
+                button(name + "Down", "-", (0.5, y), (value_x - 130, 0), [bind("@settings", "SettingsPanel", operation, -1)],
+                       size=(80, 62), font=40),
+                label(name + "Value", (0.5, y), (value_x, 0), "", size=(150, 56), font=32, id_=value_id),
+                button(name + "Up", "+", (0.5, y), (value_x + 130, 0), [bind("@settings", "SettingsPanel", operation, 1)],
+                       size=(80, 62), font=40)]
+
+    def toggle(name, y, text, operation, value_id):
+        value = label("Caption", (0.5, 0.5), (0, 0), "", size=(340, 62), font=30, id_=value_id)
+        value_button = button(name + "Button", "", (0.5, y), (value_x, 0), [bind("@settings", "SettingsPanel", operation)],
+                              size=(340, 62))
+        value_button["children"] = [value]
+        return [caption(name, y, text), value_button]
+
+    reset = button("ResetButton", "", (0.5, rows_y[5]), (value_x, 0), [bind("@settings", "SettingsPanel", "ResetProgressPressed")],
+                   size=(340, 62), color=(0.62, 0.2, 0.16, 0.95))
+    reset["children"] = [label("Caption", (0.5, 0.5), (0, 0), "Reset progress", size=(340, 62), font=26, id_="resetCaption")]
+    children = [label("Title", (0.5, 0.92), (0, 0), "Settings", size=(600, 80), font=54)] + \
+        stepped("Sound", rows_y[0], "Sound volume", "ChangeSoundVolume", "soundValue") + \
+        stepped("Ambience", rows_y[1], "Music and ambience", "ChangeAmbienceVolume", "ambienceValue") + \
+        stepped("Sensitivity", rows_y[2], "Stick sensitivity", "ChangeStickSensitivity", "sensitivityValue") + \
+        toggle("LeftHanded", rows_y[3], "Left-handed controls", "ToggleLeftHanded", "leftHandedValue") + \
+        toggle("Ghost", rows_y[4], "Ghost of the best ride", "ToggleGhost", "ghostValue") + \
+        [caption("Reset", rows_y[5], "Progress"), reset,
+         button("SettingsBack", "Back", (0.5, 0.1), (0, 0), [bind("@settings", "SettingsPanel", "Close")], escape=True)]
+    return panel("SettingsPanel", children, id_="settingsPanel", color=(0.03, 0.05, 0.1, 0.95))
 
 
 def animal_selection():
@@ -669,12 +717,20 @@ def level_selection():
         col, row = i % 5, i // 5
         lock = {"name": "Lock", "components": [rect((0.5, 0.5), (0, -34), (150, 34)),
                 {"type": "Label", "fields": {"text": "locked", "font": "DejaVuSans", "fontSize": 24, "color": [1, 0.85, 0.5, 1]}}]}
+        # The best round of the chosen horse: its time left under the number and a rosette in the
+        # top right corner, both blank until the level is won (the lock must stay child 1).
+        best = label("BestTime", (0.5, 0.5), (0, -54), "", size=(160, 30), font=24, color=(1, 0.9, 0.55, 1),
+                     id_="best%d" % (i + 1))
+        rosette = {"id": "rosette%d" % (i + 1), "name": "Rosette", "active": False,
+                   "components": [rect((0.5, 0.5), (62, 46), (44, 55)), {"type": "Picture", "fields": {"sprite": "rosette"}}]}
         buttons.append(button("Level%d" % (i + 1), str(i + 1), (0.5, 0.5), (-440 + col * 220, 90 - row * 200),
                               [bind("@levels", "levelSelection", "LevelButtonClickListner", i + 1)],
-                              size=(180, 160), id_="level%d" % (i + 1), interactable=False, font=56, extra_children=[lock]))
+                              size=(180, 160), id_="level%d" % (i + 1), interactable=False, font=56,
+                              extra_children=[lock, best, rosette]))
     return {"format": 1, "objects": [
         {"id": "levels", "name": "Levels", "components": [{"type": "levelSelection", "fields": {
-            "LevelButtons": ["@level%d" % (i + 1) for i in range(10)], "LoadingScreen": "@loading"}}]},
+            "LevelButtons": ["@level%d" % (i + 1) for i in range(10)], "LoadingScreen": "@loading",
+            "BestTimeTexts": ["@best%d" % (i + 1) for i in range(10)], "Rosettes": ["@rosette%d" % (i + 1) for i in range(10)]}}]},
         camera((0, 6, -16), (14, 0, 0)), light(), ground(), screenshot()] + backdrop_jumps() + [
         canvas([label("Title", (0.5, 1), (0, -70), "Choose a course", size=(800, 80), font=52)] + buttons + [
             button("BackButton", "Back", (0, 1), (130, -70), [bind("@levels", "levelSelection", "LevelLoad", 1)], size=(200, 70)),
@@ -931,6 +987,7 @@ def play():
         "FaultsText": "@faults", "HurdlesText": "@hurdles", "JumpButton": "@jumpButton",
         "LevelFailFaultText": "@failFaults", "LevelFailHurdleText": "@failHurdles", "LevelFailTimeText": "@failTime",
         "LevelSuccessFaultText": "@winFaults", "LevelSuccessHurdleText": "@winHurdles", "LevelSuccessTimeText": "@winTime",
+        "LevelSuccessNewBestText": "@winNewBest",
         "LevelsGameObjects": ["@course%d" % n for n in range(1, 11)], "MainCamera": "@camera",
         "PlayerObjects": ["@horse1", "@horse2"], "PlayerPositionGameObjects": ["@start%d" % n for n in range(1, 11)],
         "WoodHitAudioSource": "@woodHit", "AchievementAudioSource": "@achievement", "BackgroundAudioSource": "@background",
@@ -972,10 +1029,10 @@ def play():
         {"name": "Sounds", "children": [
             {"id": "woodHit", "name": "WoodHit", "components": [{"type": "SoundSource", "fields": {"clip": "wood_knock"}}]},
             {"id": "achievement", "name": "Achievement", "components": [{"type": "SoundSource", "fields": {"clip": "chime", "volume": 0.8}}]},
-            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45}}]},
+            {"id": "background", "name": "Background", "components": [{"type": "SoundSource", "fields": {"loop": True, "volume": 0.45, "group": "Ambience"}}]},
             # The ride's own sounds beside the game manager's three; the limiter of the mix keeps
             # them all together from clipping.
-            sound("murmur", "Murmur", "arena_murmur", 0.3, loop=True, on_begin=True),
+            sound("murmur", "Murmur", "arena_murmur", 0.3, loop=True, on_begin=True, group="Ambience"),
             sound("hoofbeat", "Hoofbeat", "hoofbeat", 0.5),
             sound("landing", "Landing", "hoof_landing", 0.8),
             sound("clatter", "Clatter", "pole_clatter", 0.8),
@@ -989,12 +1046,13 @@ def play():
             label("FaultsText", (0, 1), (150, -125), "", id_="faults", size=(260, 56), font=36, align="Left"),
             label("FaultsCaption", (0, 1), (150, -162), "faults", size=(260, 30), font=24, align="Left"),
             label("TimeText", (0.5, 1), (0, -45), "", id_="time", size=(260, 60), font=44),
-            {"id": "buttons", "name": "Buttons", "components": [rect(None, None, None, stretch=True)], "children": [
+            {"id": "buttons", "name": "Buttons", "components": [rect(None, None, None, stretch=True),
+                {"type": "HandedControls", "fields": {"Stick": "@stick", "JumpButton": "@jumpButton"}}], "children": [
                 button("JumpButton", "Jump", (1, 0), (-140, 140), [bind("@gm", "GameManager", "Jump")], size=(190, 190),
                        id_="jumpButton", font=40, color=(0.75, 0.22, 0.15, 0.9)),
                 button("PauseButton", "II", (1, 1), (-60, -50), [bind("@gm", "PauseMenuButtons", "Pause")], size=(80, 70),
                        escape=True),
-                {"name": "Stick", "components": [rect((0, 0), (170, 170), (260, 260)),
+                {"id": "stick", "name": "Stick", "components": [rect((0, 0), (170, 170), (260, 260)),
                     {"type": "OnScreenStick", "fields": {"stickName": "CharacterMove", "deadZone": 0.08, "keyboard": True}}]}]},
             panel("Objective", [
                 label("Heading", (0.5, 0.7), (0, 0), "Objective", size=(600, 80), font=54),
@@ -1009,7 +1067,11 @@ def play():
                                  button("PauseMenu", "Menu", (0.5, 0.3), (280, 0), [bind("@gm", "PauseMenuButtons", "MainMenu")])],
                   id_="pausePanel"),
             panel("FailPanel", results("Fail", "Round failed", ("failHurdles", "failFaults", "failTime")), id_="failPanel"),
-            panel("SuccessPanel", results("Win", "Clear round!", ("winHurdles", "winFaults", "winTime")), id_="winPanel"),
+            # "New best!" between the figures' cards and the buttons, clear of both and far enough
+            # under the figures not to read as one of their captions.
+            panel("SuccessPanel", results("Win", "Clear round!", ("winHurdles", "winFaults", "winTime")) + [
+                label("NewBest", (0.5, 0.56), (0, -112), "", id_="winNewBest", size=(400, 44), font=36,
+                      color=(1, 0.82, 0.25, 1))], id_="winPanel"),
             loading()])]}
 
 
@@ -1036,6 +1098,50 @@ def pictures():
         return (int(60 + 40 * t), int(110 + 60 * t), int(150 - 90 * t), 255)
     png("sprites/menu_dawn.png", 128, 64, dawn)
     png("sprites/menu_meadow.png", 128, 64, meadow)
+    png("sprites/rosette.png", 64, 80, rosette_pixel)
+
+
+def rosette_pixel(x, y):
+    """A ribbon rosette, the prize of a clear round: two blue tails with notched ends under a
+    pleated gold ring around a blue disc with a gold button. Each pixel is the mean of 4 x 4
+    samples, so the edges are smooth at any size."""
+    gold, gold_dark = (250, 200, 60), (190, 135, 25)
+    blue, blue_dark = (45, 95, 200), (20, 45, 120)
+    cx, cy, ring = 32.0, 27.0, 26.0
+
+    def sample(px, py):
+        dx, dy = px - cx, py - cy
+        r = math.hypot(dx, dy)
+        a = math.atan2(dy, dx)
+        pleat = 0.5 + 0.5 * math.cos(a * 16)
+        if r <= ring - 2.0 * pleat:  # the pleats' scalloped rim
+            if r < 6:
+                return gold
+            if r < 6.8:
+                return gold_dark
+            if r < 15:
+                return blue if r < 13.8 else blue_dark
+            return gold if pleat > 0.3 else gold_dark
+        # The tails hang from under the ring, spreading out, each end cut with a V notch.
+        for side in (-1, 1):
+            t = (py - 34) / 46
+            if 0 <= t <= 1:
+                off = abs(px - (cx + side * (5 + 11 * t)))
+                half = 8.5
+                if off <= half and py <= 80 - 9 * (1 - off / half):
+                    return blue_dark if off > half - 1.5 else blue
+        return None
+
+    total, colour = 0, [0, 0, 0]
+    for sy in range(4):
+        for sx in range(4):
+            c = sample(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4)
+            if c:
+                total += 1
+                colour = [colour[i] + c[i] for i in range(3)]
+    if not total:
+        return (0, 0, 0, 0)
+    return tuple(int(v / total) for v in colour) + (int(255 * total / 16),)
 
 
 def main():

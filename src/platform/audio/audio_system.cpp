@@ -1,6 +1,7 @@
 #include "platform/audio/audio_system.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 
 #include "platform/audio/mixer.h"
@@ -50,7 +51,7 @@ bool AudioSystem::start(SoundSource& source) {
     stop(source);
     std::shared_ptr<const SoundClip> c = clip(source.clip.name);
     if (!c) return false;
-    source.voice_ = mixer().play(std::move(c), source.volume, source.loop);
+    source.voice_ = mixer().play(std::move(c), source.volume, source.loop, source.group);
     return source.voice_ != kNoVoice;
 }
 
@@ -106,8 +107,11 @@ void registerSoundAssets(const std::filesystem::path& contentDir) {
     AssetCatalog::global().setDecoder(
         SoundAsset::kKind,
         [contentDir](std::string_view name, std::string& file, std::string& error) {
-            if (canSynthesize(name)) return true;
+            // A file wins over the synthesizer (the shipped copies of synthesized sounds too),
+            // so it is the file that must decode.
             const auto path = contentDir / "sounds" / (std::string(name) + ".wav");
+            std::error_code ec;
+            if (canSynthesize(name) && !std::filesystem::is_regular_file(path, ec)) return true;
             file = path.lexically_relative(contentDir).generic_string();
             const ClipResult clip = loadWavFile(path.string(), Mixer::kDefaultSampleRate);
             error = dropPathPrefix(clip.error, path.string());

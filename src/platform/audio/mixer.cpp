@@ -21,14 +21,16 @@ Mixer::Mixer(int sampleRate)
     retired_.reserve(kMaxVoices);
 }
 
-VoiceId Mixer::play(std::shared_ptr<const SoundClip> clip, float volume, bool loop) {
+VoiceId Mixer::play(std::shared_ptr<const SoundClip> clip, float volume, bool loop,
+                    SoundGroup group) {
     if (!clip || clip->frames() == 0 || clip->sampleRate != sampleRate_) return kNoVoice;
     if (clip->channels != 1 && clip->channels != 2) return kNoVoice;
     std::lock_guard lock(mutex_);
     releaseRetired();
     if (voices_.size() >= kMaxVoices) return kNoVoice;
+    if (static_cast<std::size_t>(group) >= kSoundGroupCount) group = SoundGroup::Effects;
     const VoiceId id = nextId_++;
-    voices_.push_back(Voice{id, std::move(clip), 0, clampUnit(volume), loop});
+    voices_.push_back(Voice{id, std::move(clip), 0, clampUnit(volume), loop, group});
     return id;
 }
 
@@ -78,6 +80,20 @@ float Mixer::masterVolume() const {
     return master_;
 }
 
+void Mixer::setGroupVolume(SoundGroup group, float volume) {
+    const auto index = static_cast<std::size_t>(group);
+    if (index >= kSoundGroupCount) return;
+    std::lock_guard lock(mutex_);
+    groupGains_[index] = clampUnit(volume);
+}
+
+float Mixer::groupVolume(SoundGroup group) const {
+    const auto index = static_cast<std::size_t>(group);
+    if (index >= kSoundGroupCount) return 0.0f;
+    std::lock_guard lock(mutex_);
+    return groupGains_[index];
+}
+
 void Mixer::mix(float* out, std::size_t frames) {
     if (out == nullptr || frames == 0) return;
     std::fill(out, out + 2 * frames, 0.0f);
@@ -87,6 +103,7 @@ void Mixer::mix(float* out, std::size_t frames) {
         const SoundClip& clip = *v.clip;
         const float* src = clip.samples.data();
         const std::size_t length = clip.frames();
+        const float gain = v.volume * groupGains_[static_cast<std::size_t>(v.group)];
         bool ended = false;
         std::size_t written = 0;
         while (written < frames) {
@@ -95,14 +112,14 @@ void Mixer::mix(float* out, std::size_t frames) {
             if (clip.channels == 1) {
                 const float* s = src + v.frame;
                 for (std::size_t k = 0; k < run; ++k) {
-                    const float value = s[k] * v.volume;
+                    const float value = s[k] * gain;
                     dst[2 * k] += value;
                     dst[2 * k + 1] += value;
                 }
             } else {
                 const float* s = src + 2 * v.frame;
                 for (std::size_t k = 0; k < 2 * run; ++k)
-                    dst[k] += s[k] * v.volume;
+                    dst[k] += s[k] * gain;
             }
             written += run;
             v.frame += run;

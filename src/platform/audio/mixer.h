@@ -19,6 +19,12 @@ namespace cr {
 using VoiceId = std::uint64_t;
 inline constexpr VoiceId kNoVoice = 0;
 
+// Each voice belongs to one group, and each group has a gain of its own (the player's volume
+// settings): the ride's effects, or the ambience (the environment's background and the crowd's
+// murmur, the loops under everything else).
+enum class SoundGroup { Effects = 0, Ambience = 1 };
+inline constexpr std::size_t kSoundGroupCount = 2;
+
 class Mixer {
   public:
     static constexpr int kDefaultSampleRate = 48000;
@@ -33,7 +39,8 @@ class Mixer {
     // Starts a voice; volume is clamped to [0, 1]. Returns kNoVoice (and plays nothing) for a
     // missing or empty clip, a clip at another sample rate or with other than 1 or 2 channels,
     // or when kMaxVoices voices are already playing. Ids are never reused.
-    VoiceId play(std::shared_ptr<const SoundClip> clip, float volume = 1.0f, bool loop = false);
+    VoiceId play(std::shared_ptr<const SoundClip> clip, float volume = 1.0f, bool loop = false,
+                 SoundGroup group = SoundGroup::Effects);
     // Unknown or finished ids are ignored.
     void stop(VoiceId id);
     void setVolume(VoiceId id, float volume);
@@ -44,6 +51,10 @@ class Mixer {
     // Scales the whole mix before the limiter; clamped to [0, 1].
     void setMasterVolume(float volume);
     float masterVolume() const;
+    // Scales every voice of `group`, playing or started later, from the next mixed block on;
+    // clamped to [0, 1]. Both groups start at 1.
+    void setGroupVolume(SoundGroup group, float volume);
+    float groupVolume(SoundGroup group) const;
 
     // Writes `frames` interleaved stereo frames (2 * frames floats) to `out`: the sum of all
     // voices, held under the limiter's ceiling (BusLimiter) and soft clipped into [-1, 1]. Advances
@@ -59,6 +70,7 @@ class Mixer {
         std::size_t frame = 0;
         float volume = 1.0f;
         bool loop = false;
+        SoundGroup group = SoundGroup::Effects;
     };
 
     // Both run under the lock.
@@ -71,6 +83,7 @@ class Mixer {
     std::vector<std::shared_ptr<const SoundClip>> retired_;  // capacity kMaxVoices
     VoiceId nextId_ = 1;
     float master_ = 1.0f;
+    float groupGains_[kSoundGroupCount] = {1.0f, 1.0f};
     BusLimiter limiter_;  // the audio thread's, under the lock
 };
 

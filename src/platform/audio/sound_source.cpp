@@ -12,6 +12,7 @@ const ComponentDeclaration<SoundSource> kDeclaration("SoundSource", [](auto& d) 
     d.field("volume", &SoundSource::volume);
     d.field("loop", &SoundSource::loop);
     d.field("playOnBegin", &SoundSource::playOnBegin);
+    d.choice("group", &SoundSource::group, {"Effects", "Ambience"});
     d.expect("volume is within 0 to 1",
              [](const SoundSource& s) { return s.volume >= 0.0f && s.volume <= 1.0f; });
     d.expect("playOnBegin has a clip to play",

@@ -1,6 +1,7 @@
 #pragma once
-// An audio source ("SoundSource"): a clip, a volume and a loop flag; play() starts it and writes
-// a `sound` trace event.
+// An audio source ("SoundSource"): a clip, a volume, a loop flag and the mixer's group it plays in
+// (Effects, or Ambience for the background loops); play() starts it and writes a `sound` trace
+// event.
 //
 // play() restarts the clip from its beginning when it is already playing. A source that is not
 // enabled and active, or has no clip, plays nothing (and writes no event). Disabling the source or
@@ -8,6 +9,7 @@
 // frame on.
 #include <cstdint>
 
+#include "platform/audio/mixer.h"
 #include "platform/core/asset_ref.h"
 #include "platform/core/component.h"
 
@@ -19,6 +21,7 @@ class SoundSource : public Component {
     float volume = 1.0f;
     bool loop = false;
     bool playOnBegin = false;
+    SoundGroup group = SoundGroup::Effects;
 
     void play();
     void stop();

@@ -1,5 +1,7 @@
 #pragma once
-// Sound clips made from code when content loads, so the game ships no large audio files.
+// Sound clips made from code. The content ships each as a WAV file written from these
+// (tools/content/write_sounds.cpp), which the game plays instead; a clip without a file is made
+// when first played.
 // Every clip is mono and deterministic: the same name and sample rate give the same samples.
 //
 //   "wood_knock"     ~0.3 s  a pole knocked down: damped wooden modes over a short noise burst

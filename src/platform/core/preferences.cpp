@@ -1,5 +1,7 @@
 #include "platform/core/preferences.h"
 
+#include <vector>
+
 #include "platform/storage/pref_store.h"
 
 namespace cr {
@@ -23,18 +25,45 @@ bool Preferences::has(std::string_view key) const {
     return memoryOnly_.contains(key);
 }
 
-std::filesystem::path Preferences::folder() const {
-    return store_ ? store_->folder() : std::filesystem::path();
+void Preferences::set(std::string_view key, int value) {
+    setAll({{std::string(key), value}});
 }
 
-void Preferences::set(std::string_view key, int value) {
-    // The store keeps the value in memory even when the disk write fails, and logs why.
+void Preferences::setAll(const std::map<std::string, int, std::less<>>& values) {
+    // The store keeps the values in memory even when the disk write fails, and logs why.
     if (store_) {
-        store_->set(key, value);
+        store_->setAll(values);
     } else {
-        memoryOnly_[std::string(key)] = value;
+        for (const auto& [key, value] : values)
+            memoryOnly_[key] = value;
     }
-    if (onWrite) onWrite(key, value);
+    if (onWrite) {
+        for (const auto& [key, value] : values)
+            onWrite(key, value);
+    }
+}
+
+void Preferences::eraseIf(const std::function<bool(std::string_view key)>& drop) {
+    std::vector<std::string> erased;
+    const auto noting = [&](std::string_view key) {
+        if (!drop(key)) return false;
+        erased.emplace_back(key);
+        return true;
+    };
+    // The store logs a failed save itself; the keys are gone from memory either way.
+    if (store_) {
+        store_->eraseIf(noting);
+    } else {
+        std::erase_if(memoryOnly_, [&](const auto& entry) { return noting(entry.first); });
+    }
+    if (onErase) {
+        for (const std::string& key : erased)
+            onErase(key);
+    }
+}
+
+std::filesystem::path Preferences::folder() const {
+    return store_ ? store_->folder() : std::filesystem::path();
 }
 
 }  // namespace cr

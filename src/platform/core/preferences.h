@@ -1,6 +1,7 @@
 #pragma once
-// Stored integer preferences as the game sees them: get (absent reads 0), set, has. Backed by the
-// on-disk store in the per-user data folder; every write goes to the trace.
+// Stored integer preferences as the game sees them: get (absent reads 0), set, has, and erasing
+// keys. Backed by the on-disk store in the per-user data folder; every write and every erased key
+// goes to the trace.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,11 +26,16 @@ class Preferences {
     int get(std::string_view key) const;
     bool has(std::string_view key) const;
     void set(std::string_view key, int value);
-    // The per-user folder the store keeps its file in, where the game keeps its other per-user
-    // files too; empty while the values live in memory only.
+    // Several values in one durable write: all of them reach the disk or none does.
+    void setAll(const std::map<std::string, int, std::less<>>& values);
+    // Removes every key for which `drop` holds, with one save of the store.
+    void eraseIf(const std::function<bool(std::string_view key)>& drop);
+
+    // The folder the store keeps its files in; empty while the values live in memory only.
     std::filesystem::path folder() const;
 
     std::function<void(std::string_view key, int value)> onWrite;
+    std::function<void(std::string_view key)> onErase;
 
   private:
     std::unique_ptr<PrefStore> store_;

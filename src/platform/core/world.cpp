@@ -75,6 +75,7 @@ World::World() : serial_(nextSerial++) {
     prefs_.onWrite = [this](std::string_view key, int value) {
         trace_.write("prefs", {{"key", key}, {"value", value}});
     };
+    prefs_.onErase = [this](std::string_view key) { trace_.write("prefs_erased", {{"key", key}}); };
     controls_.warn = [this](const std::string& line) { log("warning: " + line); };
 }
 

@@ -75,6 +75,16 @@ std::uint64_t nextRevision() {
     return ++counter;
 }
 
+// Bullet's default pools hold 4,096 contact manifolds and as many collision algorithms, each
+// pool written through when made: megabytes of page faults before the first frame. Only loose
+// poles make contacts here, a few at a time; past the pools Bullet allocates one by one.
+btDefaultCollisionConstructionInfo smallContactPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 }  // namespace
 
 struct CollisionWorld::Impl {
@@ -89,7 +99,7 @@ struct CollisionWorld::Impl {
         bool enabled = false;
     };
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallContactPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     // Only loose boxes use the solver; the world is a plain collision world to everything else.

@@ -178,9 +178,11 @@ enum ShadingKind { kUnlit = 0, kLit = 1, kLitShadowed = 2, kShadingKinds = 3 };
 constexpr int kSkinnedShading = kShadingKinds;  // added to a ShadingKind for a skinned draw
 constexpr int kScenePrograms = 2 * kShadingKinds;
 
+// A scene variant is built on its first draw: the menu's first frame needs two of the six.
 struct SceneProgram {
-    ShaderProgram program;
-    SceneUniforms u;
+    DeferredProgram deferred;
+    const ShaderProgram* program = nullptr;  // set once built
+    SceneUniforms u{};
 };
 
 // Values shared by every draw of the scene pass in one frame.
@@ -261,6 +263,8 @@ struct Renderer::Impl {
         return t ? t->texture.id() : 0;
     }
 
+    // The scene program of a ShadingKind, built on first use; null (warned once) if it failed.
+    const SceneProgram* sceneProgram(int shading);
     void collect(const Frustum& frustum, glm::vec3 eye, bool shadowed, std::vector<SceneDraw>& out,
                  FrameStats& stats, bool forShadow);
     void drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
@@ -304,22 +308,9 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
         std::string(shaders::kSceneVertexSkinned) + shaders::kSceneVertexBody};
     for (int kind = 0; kind < kScenePrograms; ++kind) {
         const char* defines = variants[kind % kShadingKinds];
-        const std::string fragment =
-            std::string(shaders::kSceneFragmentVersion) + defines + shaders::kSceneFragmentBody;
-        auto program = ShaderProgram::build("scene", vertexStages[kind / kShadingKinds].c_str(),
-                                            fragment.c_str(), error);
-        if (!program) return nullptr;
-        const ShaderProgram& s = *program;
-        const SceneUniforms u = {
-            s.uniform("uModel"),          s.uniform("uNormalMatrix"), s.uniform("uViewProjection"),
-            s.uniform("uShadowMatrix"),   s.uniform("uColour"),       s.uniform("uToLight"),
-            s.uniform("uLightColour"),    s.uniform("uSkyAmbient"),   s.uniform("uGroundAmbient"),
-            s.uniform("uCameraPosition"), s.uniform("uFogColour"),    s.uniform("uFogParams"),
-            s.uniform("uShadowStrength"), s.uniform("uShadowTexel"),  s.uniform("uBones")};
-        glUseProgram(s.id());
-        glUniform1i(s.uniform("uTexture"), 0);
-        glUniform1i(s.uniform("uShadowMap"), 1);
-        impl->scenePrograms.push_back({std::move(*program), u});
+        impl->scenePrograms.push_back({DeferredProgram(
+            "scene", vertexStages[kind / kShadingKinds],
+            std::string(shaders::kSceneFragmentVersion) + defines + shaders::kSceneFragmentBody)});
     }
     for (const char* version : {shaders::kSceneVertexRigid, shaders::kSceneVertexSkinned}) {
         const std::string vertex = std::string(version) + shaders::kDepthVertexBody;
@@ -696,16 +687,40 @@ void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
+    SceneProgram& p = scenePrograms[std::size_t(shading)];
+    if (p.program) return &p;
+    std::string error;
+    const ShaderProgram* s = p.deferred.get(&error);
+    if (!s) {
+        warnOnce("a scene program could not be built; its draws are skipped: " + error);
+        return nullptr;
+    }
+    p.u = {
+        s->uniform("uModel"),          s->uniform("uNormalMatrix"), s->uniform("uViewProjection"),
+        s->uniform("uShadowMatrix"),   s->uniform("uColour"),       s->uniform("uToLight"),
+        s->uniform("uLightColour"),    s->uniform("uSkyAmbient"),   s->uniform("uGroundAmbient"),
+        s->uniform("uCameraPosition"), s->uniform("uFogColour"),    s->uniform("uFogParams"),
+        s->uniform("uShadowStrength"), s->uniform("uShadowTexel"),  s->uniform("uBones")};
+    glUseProgram(s->id());
+    glUniform1i(s->uniform("uTexture"), 0);
+    glUniform1i(s->uniform("uShadowMap"), 1);
+    p.program = s;
+    return &p;
+}
+
 void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
                                FrameStats& stats) {
     int current = -1;
     bool prepared[kScenePrograms] = {};
     const Material* bound = nullptr;
     for (const SceneDraw& d : list) {
-        const SceneProgram& p = scenePrograms[std::size_t(d.shading)];
+        const SceneProgram* built = sceneProgram(d.shading);
+        if (!built) continue;
+        const SceneProgram& p = *built;
         const SceneUniforms& u = p.u;
         if (d.shading != current) {
-            glUseProgram(p.program.id());
+            glUseProgram(p.program->id());
             current = d.shading;
             bound = nullptr;
             if (!prepared[current]) {

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace cr::render {
@@ -82,6 +83,23 @@ std::optional<ShaderProgram> ShaderProgram::build(const char* name, const char* 
         return std::nullopt;
     }
     return ShaderProgram(program);
+}
+
+DeferredProgram::DeferredProgram(std::string name, std::string vertexSource,
+                                 std::string fragmentSource)
+    : name_(std::move(name)),
+      vertex_(std::move(vertexSource)),
+      fragment_(std::move(fragmentSource)) {
+    remember(name_.c_str(), true, vertex_.c_str());
+    remember(name_.c_str(), false, fragment_.c_str());
+}
+
+const ShaderProgram* DeferredProgram::get(std::string* error) {
+    if (!program_ && !failed_) {
+        program_ = ShaderProgram::build(name_.c_str(), vertex_.c_str(), fragment_.c_str(), error);
+        failed_ = !program_;
+    }
+    return program_ ? &*program_ : nullptr;
 }
 
 ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {

@@ -27,7 +27,25 @@ class ShaderProgram {
     unsigned id_ = 0;
 };
 
-// Every distinct shader stage this process has handed to the driver, in the order first built:
+// A program compiled and linked the first time it is asked for. A renderer has variants that a
+// frame may never draw, and the driver spends milliseconds on each, so building them all before
+// the first frame delays the start. The stages are recorded for the strict check (below) when
+// the program is made, built or not.
+class DeferredProgram {
+  public:
+    DeferredProgram(std::string name, std::string vertexSource, std::string fragmentSource);
+
+    // The program, built on the first call; null if building failed, then and on every later
+    // call (the driver's log goes to `error` once, on the call that failed).
+    const ShaderProgram* get(std::string* error);
+
+  private:
+    std::string name_, vertex_, fragment_;
+    std::optional<ShaderProgram> program_;
+    bool failed_ = false;
+};
+
+// Every distinct shader stage this process has handed to the driver or made ready to, in order:
 // what a check of the sources against a strict OpenGL ES 3.0 compiler reads (the desktop driver
 // accepts more than a phone's does).
 struct BuiltShader {

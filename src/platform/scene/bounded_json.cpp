@@ -1,6 +1,5 @@
 #include "platform/scene/bounded_json.h"
 
-#include <set>
 #include <vector>
 
 #include "platform/storage/durable_file.h"
@@ -8,6 +7,8 @@
 namespace cr {
 
 std::string escapePointerPart(std::string_view part) {
+    // Almost every part has nothing to escape; a scene load builds tens of thousands of them.
+    if (part.find_first_of("~/") == std::string_view::npos) return std::string(part);
     std::string out;
     out.reserve(part.size());
     for (char c : part) {
@@ -66,32 +67,35 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Counts as the parser reads; returning false stops the parse at once.
-class BoundsCheck final : public nlohmann::json_sax<Json> {
+// Builds the document as the parser reads, counting against the limits; returning false stops
+// the parse at once, so no more than the limits allow is ever built.
+class BoundedBuilder final : public nlohmann::json_sax<Json> {
   public:
-    BoundsCheck(const SceneLimits& limits, std::size_t valuesBefore)
-        : limits_(limits), valuesBefore_(valuesBefore), values_(valuesBefore) {}
+    BoundedBuilder(const SceneLimits& limits, std::size_t valuesBefore, Json& root)
+        : limits_(limits), valuesBefore_(valuesBefore), values_(valuesBefore), root_(root) {}
 
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool start_object(std::size_t) override { return open(false); }
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool v) override { return put(Json(v)); }
+    bool number_integer(number_integer_t v) override { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+    bool string(string_t& v) override { return put(Json(std::move(v))); }
+    bool binary(binary_t& v) override { return put(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return open(Json::value_t::object); }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(Json::value_t::array); }
     bool end_array() override { return close(); }
 
     bool key(string_t& k) override {
         Level& level = levels_.back();
-        level.key = k;
         if (++level.count > limits_.maxArrayLength) {
             return fail("an object with more than " + std::to_string(limits_.maxArrayLength) +
                         " members is beyond the limit");
         }
-        if (!level.keys.insert(k).second) return fail("duplicate key \"" + k + "\"");
+        auto [it, added] = level.node->get_ref<Json::object_t&>().try_emplace(k);
+        level.key = &it->first;
+        level.slot = &it->second;
+        if (!added) return fail("duplicate key \"" + k + "\"");
         return true;
     }
 
@@ -115,13 +119,14 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
 
   private:
     struct Level {
+        Json* node = nullptr;  // the array or object being filled
         bool array = false;
         std::size_t count = 0;
-        std::string key;
-        std::set<std::string, std::less<>> keys;
+        const std::string* key = nullptr;  // an object's latest key
+        Json* slot = nullptr;              // where that key's value goes
     };
 
-    bool value() {
+    bool counted() {
         if (++values_ > limits_.maxJsonValues) {
             return fail("more than " + std::to_string(limits_.maxJsonValues) + " JSON values" +
                         (valuesBefore_ > 0 ? " (with the scene's other files)" : "") +
@@ -135,13 +140,34 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
         return true;
     }
 
-    bool open(bool array) {
-        if (!value()) return false;
+    // Puts a value where the enclosing array or object wants it. A container's address stays
+    // valid while it is open: its parent grows only after it is closed.
+    Json* place(Json&& value) {
+        if (levels_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Level& level = levels_.back();
+        if (level.array)
+            return &level.node->get_ref<Json::array_t&>().emplace_back(std::move(value));
+        *level.slot = std::move(value);
+        return level.slot;
+    }
+
+    bool put(Json&& value) {
+        if (!counted()) return false;
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Json::value_t type) {
+        if (!counted()) return false;
         if (levels_.size() >= static_cast<std::size_t>(limits_.maxJsonDepth)) {
             return fail("JSON nested deeper than " + std::to_string(limits_.maxJsonDepth) +
                         " levels is beyond the limit");
         }
-        levels_.push_back(Level{array, 0, {}, {}});
+        Json* node = place(Json(type));
+        levels_.push_back(Level{node, type == Json::value_t::array, 0, nullptr, nullptr});
         return true;
     }
 
@@ -156,8 +182,8 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
             pointer += '/';
             if (l.array) {
                 pointer += std::to_string(l.count == 0 ? 0 : l.count - 1);
-            } else {
-                pointer += escapePointerPart(l.key);
+            } else if (l.key) {
+                pointer += escapePointerPart(*l.key);
             }
         }
         failure_.pointer = pointer.empty() ? "/" : pointer;
@@ -169,6 +195,7 @@ class BoundsCheck final : public nlohmann::json_sax<Json> {
     std::vector<Level> levels_;
     std::size_t valuesBefore_;
     std::size_t values_;
+    Json& root_;
     JsonFailure failure_;
 };
 
@@ -185,19 +212,14 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
         failure = {"", "the file is empty"};
         return false;
     }
-    BoundsCheck check(limits, valueCount ? *valueCount : 0);
-    if (!Json::sax_parse(text, &check)) {
-        failure = check.failure();
+    Json document;
+    BoundedBuilder builder(limits, valueCount ? *valueCount : 0, document);
+    if (!Json::sax_parse(text, &builder)) {
+        failure = builder.failure();
         return false;
     }
-    if (valueCount) *valueCount = check.values();
-    // Within bounds and well formed: build the document (no exceptions, so a surprise reads as
-    // a failure rather than a throw).
-    out = Json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        failure = {"", "bad JSON"};
-        return false;
-    }
+    if (valueCount) *valueCount = builder.values();
+    out = std::move(document);
     return true;
 }
 

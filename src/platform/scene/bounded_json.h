@@ -1,7 +1,7 @@
 #pragma once
 // Parses JSON from untrusted content within SceneLimits: nesting depth, entries per array or
-// object, total value count. A first pass only counts (it builds nothing), so a file beyond the
-// limits is refused before any large structure is allocated. Duplicate keys in one JSON object
+// object, total value count. One pass counts while it builds and stops at the first limit
+// crossed, so no more than the limits allow is ever allocated. Duplicate keys in one JSON object
 // are refused too: the last one would silently win otherwise.
 #include <filesystem>
 #include <nlohmann/json.hpp>

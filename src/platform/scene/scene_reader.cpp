@@ -212,12 +212,15 @@ class SceneReader {
         bool hasRotation = false;
         bool hasQuaternion = false;
         for (const auto& [key, value] : node.items()) {
-            const std::string at = pointer + "/" + escapePointerPart(key);
+            // Built only where it is kept or said: most keys need no pointer of their own.
+            const auto at = [&pointer, &part = key] {
+                return pointer + "/" + escapePointerPart(part);
+            };
             std::string problem;
             if (key == "name") {
                 continue;
             } else if (key == "id") {
-                readId(value, at, o.path);
+                readId(value, at(), o.path);
             } else if (key == "tag") {
                 if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
                     value.get_ref<const std::string&>().size() > limits_.maxNameLength) {
@@ -253,7 +256,7 @@ class SceneReader {
                     }
                 }
             } else if (key == "components") {
-                readComponents(value, at, o);
+                readComponents(value, at(), o);
             } else if (key == "instance") {
                 instance = &value;
             } else if (key == "overrides") {
@@ -267,7 +270,7 @@ class SceneReader {
             } else {
                 problem = "unknown key \"" + key + "\"";
             }
-            if (!problem.empty()) error(at, o.path, problem);
+            if (!problem.empty()) error(at(), o.path, problem);
         }
         if (hasRotation && hasQuaternion) {
             error(pointer, o.path, "give either \"rotation\" or \"quaternion\", not both");
@@ -477,35 +480,37 @@ class SceneReader {
             c.pointer = pointer;
             bool ok = true;
             for (const auto& [key, value] : entry.items()) {
-                const std::string keyAt = pointer + "/" + escapePointerPart(key);
+                const auto keyAt = [&pointer, &part = key] {
+                    return pointer + "/" + escapePointerPart(part);
+                };
                 if (key == "type") {
                     if (!value.is_string()) {
-                        error(keyAt, o.path, "\"type\" must be a string");
+                        error(keyAt(), o.path, "\"type\" must be a string");
                         ok = false;
                         continue;
                     }
                     c.type = ComponentRegistry::global().byName(value.get<std::string>());
                     if (!c.type) {
-                        error(keyAt, o.path,
+                        error(keyAt(), o.path,
                               "unknown component type \"" + value.get<std::string>() + "\"");
                         ok = false;
                     }
                 } else if (key == "enabled") {
                     if (!value.is_boolean()) {
-                        error(keyAt, o.path, "\"enabled\" must be true or false");
+                        error(keyAt(), o.path, "\"enabled\" must be true or false");
                         ok = false;
                     } else {
                         c.enabled = value.get<bool>();
                     }
                 } else if (key == "fields") {
                     if (!value.is_object()) {
-                        error(keyAt, o.path, "\"fields\" must be a JSON object");
+                        error(keyAt(), o.path, "\"fields\" must be a JSON object");
                         ok = false;
                     } else {
-                        c.fieldSets.push_back({&value, keyAt, scope_});
+                        c.fieldSets.push_back({&value, keyAt(), scope_});
                     }
                 } else {
-                    error(keyAt, o.path, "unknown key \"" + key + "\"");
+                    error(keyAt(), o.path, "unknown key \"" + key + "\"");
                     ok = false;
                 }
             }
@@ -532,16 +537,18 @@ class SceneReader {
         scope_ = set.scope;
         PlanContext ctx(*plan_, set.scope, nullptr);
         for (const auto& [key, value] : set.fields->items()) {
-            const std::string at = set.pointer + "/" + escapePointerPart(key);
+            const auto at = [&set, &part = key] {
+                return set.pointer + "/" + escapePointerPart(part);
+            };
             const FieldDecl* decl = c.type->field(key);
             if (!decl) {
-                error(at, o.path,
+                error(at(), o.path,
                       c.type->name + " has no field \"" + key + "\" (" + fieldNames(*c.type) + ")");
                 continue;
             }
             std::string problem;
             if (!decl->read(nullptr, value, ctx, problem)) {
-                error(at, o.path,
+                error(at(), o.path,
                       c.type->name + "." + key + " (" + decl->typeName + "): " + problem);
             }
         }

@@ -42,19 +42,38 @@ bool PrefStore::has(std::string_view key) const {
 }
 
 bool PrefStore::set(std::string_view key, int value) {
-    if (!storage::isValidUtf8(key)) {
-        log("prefs: refused key " + storage::quotedForLog(key) + ": it is not valid UTF-8 text");
-        return false;
+    return setAll({{std::string(key), value}});
+}
+
+bool PrefStore::setAll(const storage::PrefValues& changes) {
+    for (const auto& [key, value] : changes) {
+        if (!storage::isValidUtf8(key)) {
+            log("prefs: refused key " + storage::quotedForLog(key) +
+                ": it is not valid UTF-8 text");
+            return false;
+        }
     }
-    if (const auto it = values_.find(key); it != values_.end()) {
-        it->second = value;
-    } else {
-        values_.emplace(std::string(key), value);
+    std::string what;
+    for (const auto& [key, value] : changes) {
+        values_[key] = value;
+        what +=
+            (what.empty() ? "" : ", ") + storage::quotedForLog(key) + " = " + std::to_string(value);
     }
     std::string error;
     if (save(error)) return true;
-    log("prefs: could not save " + storage::quotedForLog(key) + " = " + std::to_string(value) +
-        " (" + error + "); the value is kept in memory only");
+    log("prefs: could not save " + what + " (" + error + "); " +
+        (changes.size() == 1 ? "the value is" : "the values are") + " kept in memory only");
+    return false;
+}
+
+bool PrefStore::eraseIf(const std::function<bool(std::string_view key)>& drop) {
+    const std::size_t erased =
+        std::erase_if(values_, [&drop](const auto& entry) { return drop(entry.first); });
+    if (erased == 0) return true;
+    std::string error;
+    if (save(error)) return true;
+    log("prefs: could not save after removing " + std::to_string(erased) + " key(s) (" + error +
+        "); they stay removed in memory only");
     return false;
 }
 

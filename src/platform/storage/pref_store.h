@@ -34,6 +34,13 @@ class PrefStore {
     // Keeps the value in memory and saves all values. True only once they are durably on disk;
     // on false the value still reads back from this store. Keys must be valid UTF-8 text.
     bool set(std::string_view key, int value);
+    // set for several values at once, in one save: a crash leaves all of them on disk or none,
+    // so values that belong together never tear apart.
+    bool setAll(const storage::PrefValues& changes);
+    // Forgets every key for which `drop` holds and saves the rest in one crash-safe save, as set
+    // does. True once that is durably on disk (or when no key matched: nothing to save); on false
+    // the keys are still gone from this store.
+    bool eraseIf(const std::function<bool(std::string_view key)>& drop);
 
     const std::filesystem::path& folder() const { return folder_; }
 

@@ -38,4 +38,8 @@ void Label::onDisabled() {
     if (UiSystem* ui = world().system<UiSystem>()) ui->leave(*this);
 }
 
+void setTextIfSet(const Ref<Label>& label, std::string text) {
+    if (Label* l = label.get()) l->setText(std::move(text));
+}
+
 }  // namespace cr

@@ -33,4 +33,8 @@ class Label : public Component {
     std::string text_;
 };
 
+// Sets the text of the label a field names; a field left empty (or a destroyed label) shows
+// nothing.
+void setTextIfSet(const Ref<Label>& label, std::string text);
+
 }  // namespace cr

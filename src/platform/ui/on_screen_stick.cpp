@@ -44,6 +44,12 @@ StickAxes stickAxes(glm::vec2 knob, float deadZone) {
     return {std::clamp(v.x, -1.0f, 1.0f), std::clamp(v.y, -1.0f, 1.0f)};
 }
 
+StickAxes scaledStick(StickAxes axes, float sensitivity) {
+    if (sensitivity == 1.0f || !std::isfinite(sensitivity) || !(sensitivity > 0.0f)) return axes;
+    const glm::vec2 v = clampToRim(glm::vec2(axes.horizontal, axes.vertical) * sensitivity);
+    return {v.x, v.y};
+}
+
 void OnScreenStick::dragTo(glm::vec2 knob) {
     knob_ = clampToRim(knob);
     dragged_ = true;

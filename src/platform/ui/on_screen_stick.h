@@ -22,6 +22,11 @@ namespace cr {
 // The axes a knob at `knob` (in radii from the centre, y up) reads with a dead zone of `deadZone`.
 StickAxes stickAxes(glm::vec2 knob, float deadZone);
 
+// The axes turned up or down by the player's stick sensitivity (1: unchanged, bit for bit), held
+// inside the unit circle: more sensitivity reaches full deflection with a shorter push. A
+// sensitivity that is not a positive finite number counts as 1.
+StickAxes scaledStick(StickAxes axes, float sensitivity);
+
 class OnScreenStick : public Component {
   public:
     std::string stickName = "CharacterMove";

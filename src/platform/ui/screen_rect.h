@@ -6,6 +6,8 @@
 // The parent rectangle is the parent object's ScreenRect; when the parent has none (or the object
 // is a root, or sits right under a Canvas) it is the whole screen. An object with UI widgets but
 // no ScreenRect covers the whole screen.
+#include <utility>
+
 #include <glm/vec2.hpp>
 
 #include "platform/core/component.h"
@@ -25,6 +27,15 @@ class ScreenRect : public Component {
     bool blocksPointer = true;
 
     RectPlacement placement() const { return {anchorMin, anchorMax, pivot, offset, size}; }
+    // Moves it to the mirror place across its parent's vertical centre line (left-handed
+    // controls): anchors, pivot and offset turn over left to right; the size stays.
+    void mirrorLeftToRight() {
+        anchorMin.x = 1.0f - anchorMin.x;
+        anchorMax.x = 1.0f - anchorMax.x;
+        std::swap(anchorMin.x, anchorMax.x);
+        pivot.x = 1.0f - pivot.x;
+        offset.x = -offset.x;
+    }
 
   protected:
     void onEnabled() override;

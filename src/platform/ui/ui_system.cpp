@@ -180,6 +180,11 @@ Entity* UiSystem::hitTest(glm::vec2 point) const {
     return hit < 0 ? nullptr : nodes[static_cast<std::size_t>(hit)].entity;
 }
 
+bool UiSystem::uncovered(const std::vector<Node>& nodes, std::size_t index) const {
+    return handlerIndex(nodes, hitIndex(nodes, nodes[index].rect.centre())) ==
+           static_cast<int>(index);
+}
+
 std::vector<UiSystem::Control> UiSystem::reachableControls() const {
     std::vector<Control> controls;
     const std::vector<Node> nodes = layout();
@@ -187,8 +192,7 @@ std::vector<UiSystem::Control> UiSystem::reachableControls() const {
         const Node& n = nodes[i];
         if (!n.button && !n.stick) continue;
         if (n.button && !n.button->interactable()) continue;
-        const int handler = handlerIndex(nodes, hitIndex(nodes, n.rect.centre()));
-        if (handler == static_cast<int>(i)) controls.push_back({n.entity, n.rect});
+        if (uncovered(nodes, i)) controls.push_back({n.entity, n.rect});
     }
     return controls;
 }
@@ -617,8 +621,13 @@ void UiSystem::moveFocus(glm::vec2 direction) {
     std::vector<UiRect> rects;
     std::vector<PushButton*> buttons;
     int current = -1;
-    for (const Node& n : layout()) {
+    const std::vector<Node> nodes = layout();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
         if (!n.button || !n.button->interactable()) continue;
+        // A button under a panel (the menu under its settings, the ride's buttons under the
+        // pause panel) takes no click, so the focus does not go there either.
+        if (!uncovered(nodes, i)) continue;
         if (n.button == focus_.get()) current = static_cast<int>(buttons.size());
         rects.push_back(n.rect);
         buttons.push_back(n.button);
@@ -654,7 +663,7 @@ void UiSystem::feedSticks() {
             const StickAxes pad = padStick();
             if (pad.horizontal != 0.0f || pad.vertical != 0.0f) value = pad;
         }
-        world_.controls().setStick(stick->registeredName(), value);
+        world_.controls().setStick(stick->registeredName(), scaledStick(value, stickSensitivity_));
     }
 }
 

@@ -19,8 +19,9 @@
 // Gamepads (see render/gamepads.h): the left stick drives the "CharacterMove" stick, with a dead
 // zone, while no stick key is held; the south button holds "Jump"; Start clicks the `escapeKey`
 // button (pause); the east button and Back arrive as Escape. The d-pad moves a visible focus
-// between the interactable buttons on the screen and the south button then clicks the focused
-// button instead of jumping. A pointer press or a scene load clears the focus.
+// between the interactable buttons on the screen that nothing covers (a panel over the menu
+// takes the focus with it) and the south button then clicks the focused button instead of
+// jumping. A pointer press or a scene load clears the focus.
 //
 // With a RenderSystem the screen is its drawable; without one (--no-render) layout runs against a
 // virtual 1280 x 720 screen and nothing is drawn. Canvases (and everything laid out against the
@@ -68,6 +69,12 @@ class UiSystem : public WorldSystem {
     bool click(const std::string& objectName, std::string& whyNot);
     // The same for a given button.
     bool click(PushButton& button, std::string& whyNot);
+
+    // How far the on-screen stick, the stick keys and a pad's stick push the controls' sticks (see
+    // scaledStick; 1 gives them as read). An input script's or the autopilot's override is never
+    // scaled: it is what it says.
+    void setStickSensitivity(float sensitivity) { stickSensitivity_ = sensitivity; }
+    float stickSensitivity() const { return stickSensitivity_; }
 
     // The button the d-pad focus is on (empty when none is focused).
     const Ref<PushButton>& focusedButton() const { return focus_; }
@@ -133,6 +140,8 @@ class UiSystem : public WorldSystem {
     std::vector<Node> layout() const;
     int hitIndex(const std::vector<Node>& nodes, glm::vec2 point) const;
     int handlerIndex(const std::vector<Node>& nodes, int hit) const;
+    // A press at the centre of nodes[index] reaches it (nothing lies over it there).
+    bool uncovered(const std::vector<Node>& nodes, std::size_t index) const;
     void pointerDown(std::int64_t pointer, glm::vec2 position);
     void pointerMove(std::int64_t pointer, glm::vec2 position);
     // True when the release clicked a button.
@@ -159,6 +168,7 @@ class UiSystem : public WorldSystem {
     std::vector<Ref<Component>> widgets_;
     std::vector<Press> presses_;
     KeyboardStick keyboard_;
+    float stickSensitivity_ = 1.0f;
     bool jumpHeld_ = false;
     bool jumpPressed_ = false;            // what the controls were last told
     std::map<int, glm::vec2> padSticks_;  // raw left sticks by pad
