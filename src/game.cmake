@@ -9,18 +9,25 @@ cr_object_library(cr_game
   ${CMAKE_CURRENT_LIST_DIR}/frontend/screen_shot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frontend/settings_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/course_guide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/course_stamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/crowd_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/game_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/ghost_recorder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/ghost_rider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/handed_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/hoofbeats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/main_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/player_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/pole_knocker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level/ride_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level/ui_text_type_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/camera_rotation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/character_movement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/jump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rider/smooth_follow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/ghost_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/ghost_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state/ghost_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state/best_rounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state/reset_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state/settings.cpp

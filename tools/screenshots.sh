@@ -3,8 +3,8 @@
 # settings panel (also at 800x480), both horses, the level selection, a briefing, a ride on a
 # course of each environment, a left-handed ride, a horse over a fence (from the chase camera,
 # from behind and aside after a turn, and from the side in the picture scene JumpPicture), a
-# knocked pole falling and both result panels. Builds the debug preset first when the game is
-# missing.
+# knocked pole falling, both result panels and the ghost of a clear round. Builds the debug
+# preset first when the game is missing.
 #   bash tools/screenshots.sh [path/to/clearround]
 # ONLY="jump result_clear" renders only those.
 set -euo pipefail
@@ -110,3 +110,16 @@ CLEAR=("${TO_LEVELS[@]}" "at 5.0 click Level1" "at 6.5 click OkButton" "at 7 sti
     "at 16.3 stick CharacterMove 0.7071 1" "at 18.42 stick CharacterMove 0 1"
     "at 18.41 tap Jump" "at 20.21 tap Jump" "at 22.01 tap Jump" "at 23.81 tap Jump" "at 25.61 tap Jump")
 shoot result_clear "${CLEAR[@]}" "at 33.5 key k"
+# The ghost of the clear round above (ridden first in the same data dir), ahead of the same round
+# ridden a second late.
+if [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" ghost "* ]]; then
+    mkdir -p "$WORK/ghost"
+    printf '%s\n' "${CLEAR[@]}" "at 30 quit" >"$WORK/ghost/first.txt"
+    "$GAME" --headless --no-render --data-dir "$WORK/ghost" --script "$WORK/ghost/first.txt" >/dev/null 2>&1
+    LATE=()
+    for line in "${CLEAR[@]:4}"; do
+        read -r _ t rest <<<"$line"
+        LATE+=("at $(python3 -c "print(round($t + 1, 2))") $rest")
+    done
+    shoot ghost "${CLEAR[@]:0:4}" "${LATE[@]}" "at 10.0 key k"
+fi

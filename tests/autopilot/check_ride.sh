@@ -2,12 +2,17 @@
 # Rides one course with the autopilot and checks what it reports: a win (exit status 0), every
 # hurdle, no faults, and at least 20 % of the time allowance left.
 #   check_ride.sh CLEARROUND [ARGUMENTS...]   (for example --autopilot key --level 3 --animal 2)
-# CR_EMULATOR, when set, runs the program (a cross build under qemu).
+# CR_EMULATOR, when set, runs the program (a cross build under qemu). CR_DATA_DIR, when set, is
+# the per-user folder to ride with (kept); otherwise a fresh one is made and removed.
 set -u
 app=$1
 shift
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+if [ -n "${CR_DATA_DIR:-}" ]; then
+  data=$CR_DATA_DIR
+else
+  data=$(mktemp -d)
+  trap 'rm -rf "$data"' EXIT
+fi
 output=$(${CR_EMULATOR:-} "$app" --headless --no-render --data-dir "$data" "$@")
 status=$?
 line=$(printf '%s\n' "$output" | tail -n 1)

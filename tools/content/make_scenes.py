@@ -534,6 +534,18 @@ def ridden_horse(n, jump_height):
                      horse_rig(n, shadow=False)]}
 
 
+def ghost_horse():
+    """The ghost of the best clear round: the horse model in its palest coat, tinted blue and
+    see-through, with no collider. GhostRider moves it along the recorded path, GhostRecorder
+    records the ride beside it. Its visual is off until a ghost loads."""
+    return {"name": "Ghost", "components": [
+        {"type": "ClipPlayer", "fields": {"clips": "horse"}},
+        {"type": "GhostRecorder"},
+        {"type": "GhostRider", "fields": {"Body": "@ghostBody"}}],
+        "children": [{"id": "ghostBody", "name": "Body", "components": [{"type": "SkinnedMeshVisual", "enabled": False, "fields": {
+            "mesh": HORSES[1]["mesh"], "material": "solid", "color": [0.8, 0.9, 1.0, 0.4], "castShadow": False}}]}]}
+
+
 def display_horse(n, pos, heading, clip="IdleA", clips="horse"):
     return {"name": "ShowHorse%d" % n, "position": list(pos), "rotation": [0, heading, 0],
             "components": [{"type": "ClipPlayer", "fields": {"clips": clips, "autoPlay": clip}}],
@@ -1126,7 +1138,7 @@ def play():
         {"id": "gm", "name": "GAME_MANAGER", "components": [
             {"type": "GameManager", "fields": gm_fields}, {"type": "MainScript", "fields": ms_fields},
             {"type": "PauseMenuButtons", "fields": {"PauseObj": "@pausePanel", "Loading": "@loading"}}]},
-        ground(1600), screenshot(), ridden_horse(1, 7.5), ridden_horse(2, 7.0),
+        ground(1600), screenshot(), ridden_horse(1, 7.5), ridden_horse(2, 7.0), ghost_horse(),
         {"name": "Courses", "children": [course(n) for n in range(1, 11)]},
         {"name": "StartMarkers", "children": starts},
         guide_beacon(),

@@ -5,17 +5,15 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/check_hash.h"
+
 namespace cr::storage {
 namespace {
 
 using nlohmann::json;
 
 std::string checkOf(const json& values) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a 64-bit offset basis
-    for (const unsigned char c : values.dump()) {
-        hash ^= c;
-        hash *= 1099511628211ull;  // FNV-1a 64-bit prime
-    }
+    const std::uint64_t hash = checkHash(values.dump());
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
