@@ -160,5 +160,35 @@ TEST_F(UiLayout, CanvasesFillTheSafeAreaLessTheStripKeptClear) {
     }
 }
 
+// A panel spread over its whole canvas dims the whole screen, the banner's strip and the
+// cut-outs included, while a card panel and the buttons keep to the layout area.
+TEST_F(UiLayout, ABackdropPanelIsDrawnOverTheWholeScreen) {
+    ui.setVirtualScreen({1280, 720});
+    ui.setSafeArea({64, 0, 64, 0});
+    ui.setKeepClear([](glm::vec2) { return UiRect{{64, 670}, {1216, 720}}; });
+    Entity& canvas = world.create("Canvas");
+    canvas.add<Canvas>();
+    Entity& backdrop = world.create("Backdrop", &canvas);
+    auto& stretched = backdrop.add<ScreenRect>();
+    stretched.anchorMin = {0, 0};
+    stretched.anchorMax = {1, 1};
+    stretched.size = {0, 0};
+    backdrop.add<Panel>().color = {0, 0, 0, 0.5f};
+    Entity& card = placed("Card", &canvas, {0, 0}, {300, 200});
+    card.add<Panel>();
+
+    const UiRect area{{64, 0}, {1216, 670}};
+    expectRect(*ui.rectOf(backdrop), area, "the backdrop's place");
+    std::optional<UiRect> backdropDrawn, cardDrawn;
+    for (const UiDrawCommand& c : ui.drawList()) {
+        if (c.object.get() == &backdrop) backdropDrawn = c.rect;
+        if (c.object.get() == &card) cardDrawn = c.rect;
+    }
+    ASSERT_TRUE(backdropDrawn && cardDrawn);
+    expectRect(*backdropDrawn, {{0, 0}, {1280, 720}}, "the backdrop as drawn");
+    expectRect(*cardDrawn, *ui.rectOf(card), "a card as drawn");
+    EXPECT_LT(cardDrawn->size().x, 301.0f);
+}
+
 }  // namespace
 }  // namespace cr::test

@@ -243,8 +243,19 @@ glm::vec2 UiSystem::shownKnob(const OnScreenStick& stick) const {
     return stick.knob();
 }
 
+// A panel spread over its whole canvas is a backdrop (the dimming behind a menu or a result):
+// it is drawn over the whole screen, so the strip kept for the banner and the cut-outs dim with
+// the rest. Its place in the layout and for the pointer stays the canvas's.
+static bool isBackdrop(const UiRect& rect, const UiRect& canvas) {
+    constexpr float kSlack = 0.5f;
+    return glm::all(glm::lessThanEqual(glm::abs(rect.min - canvas.min), glm::vec2(kSlack))) &&
+           glm::all(glm::lessThanEqual(glm::abs(rect.max - canvas.max), glm::vec2(kSlack)));
+}
+
 UiDrawList UiSystem::drawList() const {
     UiDrawList list;
+    const UiRect canvas = layoutArea();
+    const UiRect wholeScreen{glm::vec2(0.0f), screenSize()};
     for (const Node& n : layout()) {
         const Ref<Entity> object(n.entity);
         ButtonLook look = ButtonLook::Normal;
@@ -262,7 +273,12 @@ UiDrawList UiSystem::drawList() const {
             c.cornerRadius = radius;
             list.push_back(std::move(c));
         };
-        if (n.panel) rect(buttonColour(n.panel->color, look), {}, n.panel->cornerRadius * n.scale);
+        if (n.panel && !n.button && isBackdrop(n.rect, canvas)) {
+            rect(buttonColour(n.panel->color, look), {}, 0.0f);
+            list.back().rect = wholeScreen;
+        } else if (n.panel) {
+            rect(buttonColour(n.panel->color, look), {}, n.panel->cornerRadius * n.scale);
+        }
         if (n.picture)
             rect(buttonColour(n.picture->color, look), n.picture->shownSprite().name, 0.0f);
         if (n.button && !n.panel && !n.picture) rect(buttonColour(n.button->color, look), {}, 0.0f);
