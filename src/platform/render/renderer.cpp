@@ -356,9 +356,9 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     glBindVertexArray(impl->blobVao.id());
     glBindBuffer(GL_ARRAY_BUFFER, impl->blobBuffer.id());
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));
     glBindVertexArray(0);
 
@@ -783,45 +783,19 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
     glFrontFace(GL_CW);
 }
 
-namespace {
-
-// One blob as triangles on the unit disc: x, y across the ellipse and the opacity there. A
-// centre, a ring where the falloff is a quarter of the way down and the rim at zero, eight
-// segments round: the ramp of a smooth step from 0.15 to 1 in the radius, a few triangles each.
-const std::vector<glm::vec3>& unitBlobTriangles() {
-    static const std::vector<glm::vec3> triangles = [] {
-        constexpr int kSegments = 8;
-        constexpr float kInner = 0.45f, kInnerAlpha = 0.714f;  // 1 - smoothstep(0.15, 1, 0.45)
-        std::vector<glm::vec3> t;
-        for (int i = 0; i < kSegments; ++i) {
-            const float a0 = 6.2831853f * float(i) / kSegments;
-            const float a1 = 6.2831853f * float(i + 1) / kSegments;
-            const glm::vec2 e0(std::cos(a0), std::sin(a0)), e1(std::cos(a1), std::sin(a1));
-            const glm::vec3 centre(0, 0, 1), in0(e0 * kInner, kInnerAlpha),
-                in1(e1 * kInner, kInnerAlpha), out0(e0, 0), out1(e1, 0);
-            t.insert(t.end(), {centre, in0, in1, in0, out0, out1, in0, out1, in1});
-        }
-        return t;
-    }();
-    return triangles;
-}
-
-}  // namespace
-
 void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stats) {
-    const std::vector<glm::vec3>& unit = unitBlobTriangles();
     std::vector<float> stream;
-    stream.reserve(blobs.size() * unit.size() * 4);
+    stream.reserve(blobs.size() * 6 * 6);
     for (const BlobShadow& b : blobs) {
         if (b.radii.x <= 0.0f || b.radii.y <= 0.0f || b.strength <= 0.0f) continue;
         const float c = std::cos(b.yawRadians), s = std::sin(b.yawRadians);
         // Turning by yaw about +y takes +z towards +x, as for every object in the game.
         const glm::vec3 axisX(c * b.radii.x, 0.0f, -s * b.radii.x);
         const glm::vec3 axisZ(s * b.radii.y, 0.0f, c * b.radii.y);
-        const float strength = std::min(b.strength, 1.0f);
-        for (const glm::vec3& k : unit) {
+        const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const glm::vec2& k : corners) {
             const glm::vec3 p = b.centre + axisX * k.x + axisZ * k.y;
-            stream.insert(stream.end(), {p.x, p.y, p.z, k.z * strength});
+            stream.insert(stream.end(), {p.x, p.y, p.z, k.x, k.y, std::min(b.strength, 1.0f)});
         }
     }
     if (stream.empty()) return;
@@ -839,9 +813,9 @@ void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stat
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream.size() * sizeof(float)), stream.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(stream.size() / 4));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(stream.size() / 6));
     ++stats.drawCalls;
-    stats.triangles += int(stream.size() / 12);
+    stats.triangles += int(stream.size() / 18);
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
@@ -941,7 +915,7 @@ FrameStats Renderer::endFrame() {
     if (setup.drawSky) {
         r.sky->draw(setup.sky, view, projection, setup.timeSeconds);
         ++stats.drawCalls;
-        stats.triangles += r.sky->triangleCount();
+        ++stats.triangles;
     }
     r.drawBlobs(viewProjection, stats);
 

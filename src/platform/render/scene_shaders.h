@@ -175,25 +175,26 @@ precision mediump float;
 void main() {}
 )";
 
-// Soft ellipses on the ground, all blobs of a frame in one stream. The falloff comes in the
-// vertices' alpha (a fan with rings), so a pixel only blends.
+// Soft ellipses on the ground, all blobs of a frame in one stream.
 inline const char* kBlobVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in float aAlpha;
+layout(location = 1) in vec3 aLocal;  // xy: -1..1 across the ellipse, z: strength
 uniform mat4 uViewProjection;
-out float vAlpha;
+out vec3 vLocal;
 void main() {
-    vAlpha = aAlpha;
+    vLocal = aLocal;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
 inline const char* kBlobFragment = R"(#version 300 es
 precision mediump float;
-in float vAlpha;
+in vec3 vLocal;
 out vec4 fragColour;
 void main() {
-    fragColour = vec4(0.0, 0.0, 0.0, vAlpha);
+    float r = length(vLocal.xy);
+    float a = vLocal.z * (1.0 - smoothstep(0.15, 1.0, r));
+    fragColour = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 

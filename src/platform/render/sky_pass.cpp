@@ -17,71 +17,53 @@
 namespace cr::render {
 namespace {
 
-// The sky is a dome round the camera, its rings closer together near the horizon where the
-// colours change fastest. The smooth parts (the gradient from horizon to zenith, the haze, the
-// wide glow round the sun, the colour below the horizon, where the clouds lie and how they are
-// lit) are worked out per vertex; a pixel adds only the sharp sun, one cloud texel and, where the
-// style has them, the mountains.
 const char* kVertexShader = R"(#version 300 es
-layout(location = 0) in vec3 aDirection;  // unit length
-uniform mat4 uRotationProjection;
-uniform vec3 uZenith, uHorizon, uGround, uSunDirection, uSunColour, uCloudColour;
-uniform float uHaze, uTime;
-out vec3 vDirection;
-out vec3 vSky;
-out vec4 vBelow;       // rgb: the colour under the horizon, a: how much of it
-out vec3 vCloud;       // xy: where in the cloud layer, z: the layer's fade towards the horizon
-out vec3 vCloudLight;  // the cloud colour where its texture is darkest, sun included
+uniform mat4 uInverseViewProjection;
+out vec4 vRay;
 void main() {
-    vec3 d = aDirection;
-    vDirection = d;
-    float up = max(d.y, 0.0);
-    float toSun = max(dot(d, uSunDirection), 0.0);
-    vec3 sky = mix(uHorizon, uZenith, sqrt(up));
-    // Haze: a milky band that fades upward from the horizon.
-    sky = mix(sky, uHorizon, uHaze * exp(-up * 7.0));
-    float s2 = toSun * toSun, s4 = s2 * s2, s8 = s4 * s4;
-    vSky = sky + uSunColour * (s4 * toSun * 0.2 * (0.3 + uHaze));
-    vBelow = vec4(mix(uHorizon, uGround, smoothstep(0.0, 0.15, -d.y)), smoothstep(0.0, 0.01, -d.y));
-    // Clouds on a flat layer overhead, thinning out towards the horizon.
-    vCloud.xy = d.xz / (up + 0.12) * 0.33 + vec2(uTime * 0.003, uTime * 0.001);
-    vCloud.z = smoothstep(0.0, 0.18, d.y);
-    vCloudLight = uCloudColour * 0.78 + uSunColour * s8 * 0.25;
-    // At the far plane (z = w), so the depth test keeps the sky behind everything drawn.
-    gl_Position = (uRotationProjection * vec4(d, 0.0)).xyww;
+    // One triangle that covers the screen: (-1,-1), (3,-1), (-1,3).
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
+    vRay = uInverseViewProjection * vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kFragmentVersion = "#version 300 es\n";
 const char* kFragmentShader = R"(
 precision highp float;
-in vec3 vDirection;
-in vec3 vSky;
-in vec4 vBelow;
-in vec3 vCloud;
-in vec3 vCloudLight;
-uniform vec3 uHorizon, uSunDirection, uSunColour, uCloudColour, uMountainColour;
-uniform float uSunEdge, uCloudAmount, uHaze, uMountainHeight;  // uSunEdge: cos of the disc radius
+in vec4 vRay;
+uniform vec3 uZenith, uHorizon, uGround, uSunDirection, uSunColour, uCloudColour, uMountainColour;
+uniform float uSunEdge, uCloudAmount, uHaze, uTime, uMountainHeight;  // uSunEdge: cos of the disc radius
 uniform sampler2D uCloudNoise;  // r: cover, g: shading; tiles
 uniform sampler2D uRidges;      // r: far peaks, g: near hills, round the compass
 out vec4 fragColour;
 
 void main() {
-    vec3 d = normalize(vDirection);
+    vec3 d = normalize(vRay.xyz / vRay.w);
+    float up = max(d.y, 0.0);
     float toSun = dot(d, uSunDirection);
-    // The sun disc and the tight part of its glow. Powers by squaring are much cheaper than pow()
-    // on a software rasteriser.
+
+    vec3 sky = mix(uHorizon, uZenith, sqrt(up));
+    // Haze: a milky band that fades upward from the horizon.
+    sky = mix(sky, uHorizon, uHaze * exp(-up * 7.0));
+    // Sun disc and its glow; the glow spreads further in hazy air. Powers by squaring are much
+    // cheaper than pow() on a software rasteriser.
     float s1 = max(toSun, 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
     float disc = smoothstep(uSunEdge, 1.0 - (1.0 - uSunEdge) * 0.72, toSun);
-    vec3 sky = vSky + uSunColour * (s16 * s16 * s16 * 0.45);
+    float glow = s16 * s16 * s16 * 0.45 + s4 * s1 * 0.2 * (0.3 + uHaze);
+    sky += uSunColour * glow;
     sky = mix(sky, uSunColour * 1.2, disc);
 
 #if CLOUDS
-    {
-        vec2 n = texture(uCloudNoise, vCloud.xy).rg;
+    if (d.y > 0.0) {
+        // Clouds on a flat layer overhead, thinning out towards the horizon.
+        vec2 p = d.xz / (d.y + 0.12) * 0.33 + vec2(uTime * 0.003, uTime * 0.001);
+        vec2 n = texture(uCloudNoise, p).rg;
         float cover = 1.0 - uCloudAmount;
-        float cloud = smoothstep(cover * 0.8, cover * 0.8 + 0.3, n.r) * vCloud.z;
-        sky = mix(sky, vCloudLight + uCloudColour * (0.22 * n.g), cloud * 0.92);
+        float cloud = smoothstep(cover * 0.8, cover * 0.8 + 0.3, n.r) * smoothstep(0.0, 0.18, d.y);
+        float shade = 0.78 + 0.22 * n.g;
+        vec3 lit = uCloudColour * shade + uSunColour * s8 * 0.25;
+        sky = mix(sky, lit, cloud * 0.92);
     }
 #endif
 
@@ -100,17 +82,10 @@ void main() {
     }
 #endif
 
-    fragColour = vec4(mix(sky, vBelow.rgb, vBelow.a), 1.0);
+    vec3 below = mix(uHorizon, uGround, smoothstep(0.0, 0.15, -d.y));
+    fragColour = vec4(d.y >= 0.0 ? sky : mix(sky, below, smoothstep(0.0, 0.01, -d.y)), 1.0);
 }
 )";
-
-// Elevations of the dome's rings in degrees, bottom to top: dense round the horizon, where the
-// gradient, the haze and the edge below the horizon change within a degree or two.
-constexpr float kRingElevations[] = {-90,  -40,  -15,  -5,   -1.5f, -0.6f, -0.3f, 0,
-                                     0.5f, 1.2f, 2.2f, 3.5f, 5,     7,     10,    14,
-                                     19,   25,   32,   41,   52,    65,    78,    90};
-constexpr int kRings = int(std::size(kRingElevations));
-constexpr int kSegments = 48;  // round the compass
 
 glm::vec3 normalisedOr(glm::vec3 v, glm::vec3 fallback) {
     const float length = glm::length(v);
@@ -118,45 +93,6 @@ glm::vec3 normalisedOr(glm::vec3 v, glm::vec3 fallback) {
 }
 
 }  // namespace
-
-void SkyPass::buildDome() {
-    std::vector<float> directions;
-    directions.reserve(std::size_t(kRings * kSegments * 3));
-    for (float elevation : kRingElevations) {
-        const float e = glm::radians(elevation);
-        for (int i = 0; i < kSegments; ++i) {
-            const float a = 6.2831853f * float(i) / float(kSegments);
-            directions.insert(directions.end(),
-                              {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)});
-        }
-    }
-    std::vector<std::uint16_t> indices;
-    indices.reserve(std::size_t((kRings - 1) * kSegments * 6));
-    for (int ring = 0; ring + 1 < kRings; ++ring) {
-        for (int i = 0; i < kSegments; ++i) {
-            const auto at = [&](int r, int k) {
-                return std::uint16_t(r * kSegments + k % kSegments);
-            };
-            indices.insert(indices.end(), {at(ring, i), at(ring + 1, i), at(ring + 1, i + 1),
-                                           at(ring, i), at(ring + 1, i + 1), at(ring, i + 1)});
-        }
-    }
-    indexCount_ = GLsizei(indices.size());
-    vao_ = makeVertexArray();
-    vertices_ = makeBuffer();
-    indices_ = makeBuffer();
-    glBindVertexArray(vao_.id());
-    glBindBuffer(GL_ARRAY_BUFFER, vertices_.id());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(directions.size() * sizeof(float)), directions.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.id());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint16_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
 
 std::optional<SkyPass> SkyPass::create(std::string* error) {
     SkyPass pass;
@@ -167,7 +103,7 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
         auto program = ShaderProgram::build("sky", kVertexShader, fragment.c_str(), error);
         if (!program) return std::nullopt;
         const ShaderProgram& p = *program;
-        const Uniforms u = {p.uniform("uRotationProjection"),
+        const Uniforms u = {p.uniform("uInverseViewProjection"),
                             p.uniform("uZenith"),
                             p.uniform("uHorizon"),
                             p.uniform("uGround"),
@@ -185,7 +121,7 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
         glUniform1i(p.uniform("uRidges"), kRidgeUnit);
         pass.variants_.push_back({std::move(*program), u});
     }
-    pass.buildDome();
+    pass.vao_ = makeVertexArray();
 
     constexpr int kCloudSize = 256, kRidgeWidth = 1024;
     const std::vector<std::uint8_t> clouds = makeCloudNoise(kCloudSize);
@@ -208,7 +144,8 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
 void SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& projection,
                    float timeSeconds) {
     // Rotation only, so the sky stays at infinity wherever the camera stands.
-    const glm::mat4 rotationProjection = projection * glm::mat4(glm::mat3(view));
+    const glm::mat4 rotation = glm::mat4(glm::mat3(view));
+    const glm::mat4 inverse = glm::inverse(projection * rotation);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -219,7 +156,7 @@ void SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& pr
     const Variant& v = variants_[std::size_t((clouds > 0.0f ? 1 : 0) | (mountains > 0.0f ? 2 : 0))];
     const Uniforms& u = v.u;
     glUseProgram(v.program.id());
-    glUniformMatrix4fv(u.rotationProjection, 1, GL_FALSE, glm::value_ptr(rotationProjection));
+    glUniformMatrix4fv(u.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(u.zenith, 1, glm::value_ptr(s.zenithColour));
     glUniform3fv(u.horizon, 1, glm::value_ptr(s.horizonColour));
     glUniform3fv(u.ground, 1, glm::value_ptr(s.groundColour));
@@ -240,7 +177,7 @@ void SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& pr
     glBindTexture(GL_TEXTURE_2D, ridges_.id());
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.id());
-    glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_SHORT, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

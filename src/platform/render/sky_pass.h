@@ -1,9 +1,9 @@
 #pragma once
-// Draws the procedural sky as a dome at the far plane, after the opaque scene, so only pixels
-// nothing else covered pay for it; its smooth colours are worked out per vertex. Cloud and mountain
-// noise come from small textures made once at start-up. The clouds and the mountains are parts of
-// the program only when the style has them (a software rasteriser pays for a branch it skips).
-// Internal to the renderer.
+// Draws the procedural sky as one full-screen triangle at the far plane, after the opaque scene,
+// so only pixels nothing else covered pay for it. Cloud and mountain noise come from small
+// textures made once at start-up. The clouds and the mountains are parts of the program only
+// when the style has them (a software rasteriser pays for a branch it skips). Internal to the
+// renderer.
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +22,10 @@ class SkyPass {
     // `view` and `projection` are the camera's; only the view's rotation is used.
     void draw(const SkyStyle& style, const glm::mat4& view, const glm::mat4& projection,
               float timeSeconds);
-    int triangleCount() const { return int(indexCount_ / 3); }
 
   private:
     struct Uniforms {
-        int rotationProjection, zenith, horizon, ground, sunDirection, sunColour, sunEdge,
+        int inverseViewProjection, zenith, horizon, ground, sunDirection, sunColour, sunEdge,
             cloudAmount, cloudColour, haze, time, mountainHeight, mountainColour;
     };
     // A program per combination of clouds (bit 0) and mountains (bit 1).
@@ -36,7 +35,6 @@ class SkyPass {
         Uniforms u;
     };
     SkyPass() = default;
-    void buildDome();
 
     // Texture units of the noise, clear of the units the scene pass uses.
     static constexpr int kCloudUnit = 2;
@@ -44,9 +42,6 @@ class SkyPass {
 
     std::vector<Variant> variants_;
     GlVertexArray vao_;
-    GlBuffer vertices_;
-    GlBuffer indices_;
-    GLsizei indexCount_ = 0;
     GlTexture clouds_;
     GlTexture ridges_;
 };
