@@ -45,7 +45,7 @@ echo "== cross-build for arm64"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DCR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-readelf -h "$build/clearround" | grep -q "AArch64" || { echo "not an arm64 binary"; exit 1; }
+readelf -h "$build/clearround" | grep "AArch64" >/dev/null || { echo "not an arm64 binary"; exit 1; }
 
 echo "== tests under qemu-aarch64"
 if [ "$quick" -eq 1 ]; then

@@ -71,7 +71,9 @@ wid=$(timeout 60 xdotool search --sync --name '^Clearround$' | head -n1) || fail
 wait_for '"event":"scene".*"name":"MainMenu"'
 sleep 1  # the menu is drawn and takes input
 # The title found it; the icon is the game's 64 x 64 one.
-xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon of its own"
+# (grep reads all of xprop's long output: with -q it would stop at the match, and xprop, cut off
+# by the closed pipe, would fail the pipeline.)
+xprop -id "$wid" _NET_WM_ICON | grep 'Icon (64 x 64)' >/dev/null || fail "the window has no icon of its own"
 
 # The main menu's Play button, then the horse's Ride button, both in the middle of the window.
 click_at 0.5 0.55

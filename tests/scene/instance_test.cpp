@@ -289,6 +289,14 @@ TEST(SceneInstances, LimitsCountOverEveryInstanceAndFile) {
                               "children nested deeper than 2 levels"),
                   std::string::npos)
             << errors;
+        // A part read without fault near the root is still too deep further down.
+        const std::string twice = joined(errorsOf(scene(R"({"name": "S", "instance": "parts/tall"},
+                     {"name": "A", "children": [{"name": "B", "instance": "parts/tall"}]})"),
+                                                  limits, parts.reader()));
+        EXPECT_NE(twice.find("(object \"A/B/R\"): children nested deeper than 2 levels"),
+                  std::string::npos)
+            << twice;
+        EXPECT_EQ(twice.find("\"S/R\""), std::string::npos) << twice;
         limits.maxTreeDepth = 3;
         EXPECT_EQ(
             joined(errorsOf(

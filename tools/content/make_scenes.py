@@ -690,7 +690,7 @@ def main_menu():
             button("RateUsButton", "Rate us", (0.5, 0.45), (-170, -120), [bind("@menu", "MainMenuClickListeners", "RateUsPressed")]),
             button("MoreAppsButton", "More apps", (0.5, 0.45), (170, -120), [bind("@menu", "MainMenuClickListeners", "MoreAppsPressed")]),
             button("SettingsButton", "Settings", (0.5, 0.45), (0, -215), [bind("@settings", "SettingsPanel", "Open")],
-                   size=(220, 64), font=28, color=(0.22, 0.27, 0.36, 0.95)),
+                   size=(220, 64), font=28),
             settings_panel(),
             loading()])]}
 

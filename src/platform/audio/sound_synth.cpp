@@ -412,13 +412,33 @@ Buffer applause(int rate) {
     return b;
 }
 
+// One voice's random start, length, pitch, fall and gain. The draws are made one by one in a
+// fixed order (gain first, start last: the order the sounds were first made in), never as the
+// arguments of one call, whose order of evaluation differs between compilers and platforms.
+struct VoiceDraw {
+    double start, seconds, f0, fall, gain;
+};
+struct Span {
+    double low, high;
+};
+VoiceDraw drawVoice(Noise& rng, Span start, Span seconds, Span f0, Span fall, Span gain) {
+    VoiceDraw d{};
+    d.gain = rng.range(gain.low, gain.high);
+    d.fall = rng.range(fall.low, fall.high);
+    d.f0 = rng.range(f0.low, f0.high);
+    d.seconds = rng.range(seconds.low, seconds.high);
+    d.start = rng.range(start.low, start.high);
+    return d;
+}
+
 Buffer crowdSigh(int rate) {
     Buffer b{rate, std::vector<double>(static_cast<std::size_t>(1.8 * rate)), false};
     Noise rng(0x73696768ull);
     // A stand full of people letting out "oh" together, sinking in pitch, over a breath of noise.
     for (int v = 0; v < 8; ++v) {
-        addVoice(b, rng.range(0.0, 0.15), rng.range(1.3, 1.6), rng.range(120.0, 240.0),
-                 rng.range(0.15, 0.3), rng.range(0.6, 1.0));
+        const VoiceDraw d =
+            drawVoice(rng, {0.0, 0.15}, {1.3, 1.6}, {120.0, 240.0}, {0.15, 0.3}, {0.6, 1.0});
+        addVoice(b, d.start, d.seconds, d.f0, d.fall, d.gain);
     }
     LowPass breath(700.0, rate);
     for (std::size_t i = 0; i < b.size(); ++i) {
@@ -438,8 +458,9 @@ Buffer arenaMurmur(int rate) {
     addWind(b, rng, WindShape{420.0, 250.0, 1000.0, 0.8, {0.7, 0.12, 0.1}, 1.0}, 1.0);
     scaleToPeak(b.s, 0.3);
     for (int k = 0; k < 220; ++k) {
-        addVoice(b, rng.range(0.0, 8.0), rng.range(0.08, 0.25), rng.range(100.0, 260.0),
-                 rng.range(-0.1, 0.2), rng.range(0.02, 0.05));
+        const VoiceDraw d =
+            drawVoice(rng, {0.0, 8.0}, {0.08, 0.25}, {100.0, 260.0}, {-0.1, 0.2}, {0.02, 0.05});
+        addVoice(b, d.start, d.seconds, d.f0, d.fall, d.gain);
     }
     scaleToPeak(b.s, 0.6);
     return b;

@@ -111,8 +111,14 @@ ClipResult decode(SDL_RWops* rw, int sampleRate, const std::string& label) {
     result.clip.samples = std::move(converted);
     result.clip.samples.resize(result.clip.frames() * static_cast<std::size_t>(channels));
     if (result.clip.samples.empty()) return failure(label + ": WAV file holds no samples");
-    for (float& s : result.clip.samples)
-        s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+    // Integer samples kept at their rate and channel count convert to [-1, 1) already; only a
+    // float file, a downmix or the resampler can give values outside it.
+    const bool inRange =
+        !SDL_AUDIO_ISFLOAT(wav.format) && wav.channels <= 2 && wav.freq == sampleRate;
+    if (!inRange) {
+        for (float& s : result.clip.samples)
+            s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+    }
     return result;
 }
 

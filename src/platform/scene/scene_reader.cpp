@@ -278,12 +278,7 @@ class SceneReader {
 
         const int index = static_cast<int>(plan_->objects.size());
         plan_->objects.push_back(std::move(o));
-        // Its path counts in its own file and in every file that instances that one.
-        for (int open : openScopes_) {
-            ScopePlan& scope = plan_->scopes[static_cast<std::size_t>(open)];
-            const std::string& path = plan_->objects.back().path;
-            scope.paths[path.substr(std::min(scope.pathStart, path.size()))].push_back(index);
-        }
+        addPath(index);
         if (instance) readInstance(*instance, pointer + "/instance", index, depth);
         if (overrides) readOverrides(*overrides, pointer + "/overrides", index, instance);
         if (!children || children->empty()) return;
@@ -352,9 +347,74 @@ class SceneReader {
         const int outer = scope_;
         scope_ = scope;
         openScopes_.push_back(scope);
-        readTop(*part->doc, index, depth + 1);
+        const auto key = std::make_pair(name, depth);
+        auto copy = copies_.find(key);
+        if (copy == copies_.end() || !placeCopy(copy->second, index, scope)) {
+            const std::size_t first = plan_->objects.size();
+            const std::size_t errorsBefore = errorCount_;
+            readTop(*part->doc, index, depth + 1);
+            // A part read without a fault and without instances of its own reads the same way
+            // at every place of the same depth: later instances copy this reading.
+            if (copy == copies_.end() && errorCount_ == errorsBefore && !objectLimitReported_ &&
+                plan_->scopes.size() == static_cast<std::size_t>(scope) + 1)
+                copies_.emplace(key, keepCopy(first, index, scope));
+        }
         openScopes_.pop_back();
         scope_ = outer;
+    }
+
+    // A part's objects as one instance read them, before that instance's overrides, with
+    // parents and paths relative to the instancing object.
+    struct PartCopy {
+        std::vector<ObjectPlan> objects;  // parent -1: the instancing object
+        std::map<std::string, int, std::less<>> ids;
+    };
+
+    PartCopy keepCopy(std::size_t first, int index, int scope) {
+        PartCopy copy;
+        const ScopePlan& placed = plan_->scopes[static_cast<std::size_t>(scope)];
+        copy.objects.assign(plan_->objects.begin() + static_cast<std::ptrdiff_t>(first),
+                            plan_->objects.end());
+        for (ObjectPlan& o : copy.objects) {
+            o.parent = o.parent == index ? -1 : o.parent - static_cast<int>(first);
+            o.path.erase(0, placed.pathStart);
+        }
+        for (const auto& [id, at] : placed.ids)
+            copy.ids.emplace(id, at - static_cast<int>(first));
+        return copy;
+    }
+
+    // Places a copied reading of a part under the object `index`, in the instance's `scope`.
+    // False when the copy would pass the object limit: reading the part says where.
+    bool placeCopy(const PartCopy& copy, int index, int scope) {
+        if (plan_->objects.size() + copy.objects.size() > limits_.maxObjects) return false;
+        const int first = static_cast<int>(plan_->objects.size());
+        const std::string prefix = plan_->objects[static_cast<std::size_t>(index)].path + "/";
+        for (const ObjectPlan& kept : copy.objects) {
+            ObjectPlan& o = plan_->objects.emplace_back(kept);
+            o.parent = kept.parent < 0 ? index : kept.parent + first;
+            o.path.insert(0, prefix);
+            for (ComponentPlan& c : o.components) {
+                for (FieldSet& set : c.fieldSets) {
+                    set.scope = scope;
+                    copiedFields_.emplace(set.fields, scope);
+                }
+            }
+            addPath(static_cast<int>(plan_->objects.size()) - 1);
+        }
+        ScopePlan& placed = plan_->scopes[static_cast<std::size_t>(scope)];
+        for (const auto& [id, at] : copy.ids)
+            placed.ids.emplace(id, at + first);
+        return true;
+    }
+
+    // The object's path counts in its own file and in every file that instances that one.
+    void addPath(int index) {
+        const std::string& path = plan_->objects[static_cast<std::size_t>(index)].path;
+        for (int open : openScopes_) {
+            ScopePlan& scope = plan_->scopes[static_cast<std::size_t>(open)];
+            scope.paths[path.substr(std::min(scope.pathStart, path.size()))].push_back(index);
+        }
     }
 
     // Reads each part file once, counting it against the scene's byte and value limits.
@@ -527,7 +587,8 @@ class SceneReader {
         for (const ObjectPlan& o : plan_->objects) {
             for (const ComponentPlan& c : o.components) {
                 for (const FieldSet& set : c.fieldSets) {
-                    checkFieldSet(o, c, set);
+                    // A copied part's fields were checked where the part was read.
+                    if (!copiedFields_.count({set.fields, set.scope})) checkFieldSet(o, c, set);
                 }
             }
         }
@@ -565,6 +626,8 @@ class SceneReader {
     std::size_t bytes_ = 0;           // of every file read
     std::size_t values_ = 0;          // JSON values of every file read
     std::size_t expandedValues_ = 0;  // the same with each part counted once per instance
+    std::map<std::pair<std::string, int>, PartCopy> copies_;  // by part name and depth
+    std::set<std::pair<const Json*, int>> copiedFields_;      // fields and scope of copied parts
     std::set<std::string> reported_;
     std::size_t errorCount_ = 0;
     bool objectLimitReported_ = false;
