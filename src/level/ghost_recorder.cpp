@@ -2,7 +2,6 @@
 
 #include "level/course_stamp.h"
 #include "level/game_manager.h"
-#include "level/player_manager.h"
 #include "platform/anim/clip_player.h"
 #include "platform/core/component_type.h"
 #include "platform/core/world.h"
@@ -19,6 +18,8 @@ void GhostRecorder::onBegin() {
     GameManager* manager = GameManager::Instance(world());
     if (!manager || !isPlayableLevel(StaticVariables::levelId)) return;
     _rider = manager->_player;
+    if (cr::Entity* rider = _rider.get())
+        _judge = cr::Ref<PlayerManager>(rider->component<PlayerManager>());
     _courseStamp = courseStamp(*manager, StaticVariables::levelId);
     _done = !_rider;
 }
@@ -34,7 +35,7 @@ void GhostRecorder::onLateFrame() {
     const cr::ClipPlayer* clips = rider->component<cr::ClipPlayer>();
     _path.observe(*seconds, {rider->position(), rider->heading(),
                              clips ? std::string_view(clips->currentClip()) : std::string_view()});
-    const PlayerManager* judge = rider->component<PlayerManager>();
+    const PlayerManager* judge = _judge.get();
     if (judge && judge->roundEndedClear()) {
         _done = true;
         keepIfBetter();

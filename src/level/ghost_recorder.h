@@ -5,6 +5,7 @@
 // ghost (ghost_store.h). It only reads the ride; it moves nothing and counts nothing.
 #include <cstdint>
 
+#include "level/player_manager.h"
 #include "level/ride_clock.h"
 #include "platform/core/entity.h"
 #include "state/ghost_path.h"
@@ -25,6 +26,7 @@ class GhostRecorder : public cr::Component {
     void keepIfBetter();
 
     cr::Ref<cr::Entity> _rider;
+    cr::Ref<PlayerManager> _judge;  // on the rider: says when the round has ended clear
     RideClock _clock;
     GhostPathRecorder _path;
     std::uint64_t _courseStamp = 0;

@@ -53,14 +53,14 @@ bool PrefStore::setAll(const storage::PrefValues& changes) {
             return false;
         }
     }
-    std::string what;
-    for (const auto& [key, value] : changes) {
+    for (const auto& [key, value] : changes)
         values_[key] = value;
-        what +=
-            (what.empty() ? "" : ", ") + storage::quotedForLog(key) + " = " + std::to_string(value);
-    }
     std::string error;
     if (save(error)) return true;
+    std::string what;
+    for (const auto& [key, value] : changes)
+        what +=
+            (what.empty() ? "" : ", ") + storage::quotedForLog(key) + " = " + std::to_string(value);
     log("prefs: could not save " + what + " (" + error + "); " +
         (changes.size() == 1 ? "the value is" : "the values are") + " kept in memory only");
     return false;

@@ -72,18 +72,20 @@ std::optional<UiRect> UiSystem::keptClear() const {
     return strip;
 }
 
+// A pixel's rounding between rectangles laid out by different code (the banner's and ours).
+constexpr float kLayoutSlack = 0.5f;
+
 UiRect UiSystem::layoutArea() const {
     const glm::vec2 screen = screenSize();
     UiRect area{safeArea_.min(screen), safeArea_.max(screen)};
     const std::optional<UiRect> strip = keptClear();
     if (!strip) return area;
-    constexpr float kSlack = 0.5f;  // a pixel's rounding between the banner's layout and ours
     const bool fullWidth =
-        strip->min.x <= area.min.x + kSlack && strip->max.x >= area.max.x - kSlack;
+        strip->min.x <= area.min.x + kLayoutSlack && strip->max.x >= area.max.x - kLayoutSlack;
     if (!fullWidth) return area;
-    if (strip->min.y <= area.min.y + kSlack)
+    if (strip->min.y <= area.min.y + kLayoutSlack)
         area.min.y = std::min(strip->max.y, area.max.y);
-    else if (strip->max.y >= area.max.y - kSlack)
+    else if (strip->max.y >= area.max.y - kLayoutSlack)
         area.max.y = std::max(strip->min.y, area.min.y);
     return area;
 }
@@ -205,7 +207,7 @@ std::vector<std::string> UiSystem::layoutProblems() const {
         const auto n = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
         return "(" + n(r.min.x) + "," + n(r.min.y) + ")-(" + n(r.max.x) + "," + n(r.max.y) + ")";
     };
-    constexpr float kSlack = 0.5f;  // rounding, not a real overlap
+    constexpr float kSlack = kLayoutSlack;  // rounding, not a real overlap
     const glm::vec2 screen = screenSize();
     const UiRect safe{safeArea_.min(screen) - kSlack, safeArea_.max(screen) + kSlack};
     const std::optional<UiRect> strip = keptClear();
@@ -247,9 +249,9 @@ glm::vec2 UiSystem::shownKnob(const OnScreenStick& stick) const {
 // it is drawn over the whole screen, so the strip kept for the banner and the cut-outs dim with
 // the rest. Its place in the layout and for the pointer stays the canvas's.
 static bool isBackdrop(const UiRect& rect, const UiRect& canvas) {
-    constexpr float kSlack = 0.5f;
-    return glm::all(glm::lessThanEqual(glm::abs(rect.min - canvas.min), glm::vec2(kSlack))) &&
-           glm::all(glm::lessThanEqual(glm::abs(rect.max - canvas.max), glm::vec2(kSlack)));
+    const glm::vec2 slack(kLayoutSlack);
+    return glm::all(glm::lessThanEqual(glm::abs(rect.min - canvas.min), slack)) &&
+           glm::all(glm::lessThanEqual(glm::abs(rect.max - canvas.max), slack));
 }
 
 UiDrawList UiSystem::drawList() const {
@@ -273,11 +275,11 @@ UiDrawList UiSystem::drawList() const {
             c.cornerRadius = radius;
             list.push_back(std::move(c));
         };
-        if (n.panel && !n.button && isBackdrop(n.rect, canvas)) {
-            rect(buttonColour(n.panel->color, look), {}, 0.0f);
-            list.back().rect = wholeScreen;
-        } else if (n.panel) {
-            rect(buttonColour(n.panel->color, look), {}, n.panel->cornerRadius * n.scale);
+        if (n.panel) {
+            const bool backdrop = !n.button && isBackdrop(n.rect, canvas);
+            rect(buttonColour(n.panel->color, look), {},
+                 backdrop ? 0.0f : n.panel->cornerRadius * n.scale);
+            if (backdrop) list.back().rect = wholeScreen;
         }
         if (n.picture)
             rect(buttonColour(n.picture->color, look), n.picture->shownSprite().name, 0.0f);
