@@ -222,11 +222,15 @@ struct Renderer::Impl {
     Display* display = nullptr;
     RendererOptions options;
     std::vector<SceneProgram> scenePrograms;  // kScenePrograms, indexed by SceneDraw::shading
+    // Built on the first shadow pass, as the scene programs are on their first draw: a scene
+    // without shadows (the menu) never pays for them.
     struct DepthProgram {
-        ShaderProgram program;
+        DeferredProgram deferred;
+        const ShaderProgram* program = nullptr;  // set once built
         int model = -1, lightViewProjection = -1, bones = -1;
     };
     std::vector<DepthProgram> depthPrograms;  // rigid, skinned
+    bool depthProgramsReady();
     std::optional<ShaderProgram> blob;
     int blobViewProjection = -1;
     std::optional<SkyPass> sky;
@@ -272,7 +276,7 @@ struct Renderer::Impl {
                  FrameStats& stats, bool forShadow);
     void drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
                    FrameStats& stats);
-    void drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
+    bool drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
                            FrameStats& stats);
     void drawBlobs(const glm::mat4& viewProjection, FrameStats& stats);
 };
@@ -320,12 +324,7 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     for (const char* skinning : {shaders::kSceneRigid, shaders::kSceneSkinned}) {
         const std::string vertex =
             std::string(shaders::kSceneVersion) + skinning + shaders::kDepthVertexBody;
-        auto depth = ShaderProgram::build("shadow", vertex.c_str(), shaders::kDepthFragment, error);
-        if (!depth) return nullptr;
-        const int model = depth->uniform("uModel");
-        const int lightViewProjection = depth->uniform("uLightViewProjection");
-        const int bones = depth->uniform("uBones");
-        impl->depthPrograms.push_back({std::move(*depth), model, lightViewProjection, bones});
+        impl->depthPrograms.push_back({DeferredProgram("shadow", vertex, shaders::kDepthFragment)});
     }
     impl->blob = ShaderProgram::build("blob", shaders::kBlobVertex, shaders::kBlobFragment, error);
     if (!impl->blob) return nullptr;
@@ -665,8 +664,26 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
     }
 }
 
-void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
+bool Renderer::Impl::depthProgramsReady() {
+    for (DepthProgram& p : depthPrograms) {
+        if (p.program) continue;
+        std::string error;
+        const ShaderProgram* s = p.deferred.get(&error);
+        if (!s) {
+            warnOnce("a shadow program could not be built; shadows are off: " + error);
+            return false;
+        }
+        p.model = s->uniform("uModel");
+        p.lightViewProjection = s->uniform("uLightViewProjection");
+        p.bones = s->uniform("uBones");
+        p.program = s;
+    }
+    return true;
+}
+
+bool Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
                                        const glm::mat4& lightViewProj, FrameStats& stats) {
+    if (!depthProgramsReady()) return false;
     shadowMap->beginRender();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -676,14 +693,14 @@ void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     for (const DepthProgram& p : depthPrograms) {
-        glUseProgram(p.program.id());
+        glUseProgram(p.program->id());
         glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     }
     const DepthProgram* current = nullptr;
     for (const SceneDraw& d : list) {
         const DepthProgram& p = depthPrograms[d.bones ? 1 : 0];
         if (&p != current) {
-            glUseProgram(p.program.id());
+            glUseProgram(p.program->id());
             current = &p;
         }
         if (d.bones && d.boneCount > 0)
@@ -697,6 +714,7 @@ void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
@@ -852,8 +870,8 @@ FrameStats Renderer::endFrame() {
         r.collect(Frustum(lightViewProj), eye, true, casters, stats, true);
         shadows = !casters.empty();  // nothing casts: skip the pass and the lookups
     }
+    if (shadows) shadows = r.drawShadowCasters(casters, lightViewProj, stats);
     if (shadows) {
-        r.drawShadowCasters(casters, lightViewProj, stats);
         // Clip space -1..1 to texture space 0..1.
         glm::mat4 bias(0.5f);
         bias[3] = glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
