@@ -54,7 +54,9 @@ constexpr FreeTypeError kFreeTypeErrors[] =
     return "error " + std::to_string(code);
 }
 
-// One library for every font: fonts are loaded and used on the main thread only.
+// One library for every font. FreeType's library is not safe to use from two threads at once:
+// fonts are loaded on one thread at a time (the start-up bake runs on its own thread while the
+// main thread uses no font, and is joined before any font is used).
 FT_Library freeType() {
     static FreeTypeLibrary library;
     return library.handle;
