@@ -521,7 +521,7 @@ void Renderer::destroyStaticBatch(StaticBatchId id) {
 FontId Renderer::createFont(Font font) {
     GpuTexture atlas{makeTexture(), textureBytes(font.atlasWidth(), font.atlasHeight(), 1, true)};
     glBindTexture(GL_TEXTURE_2D, atlas.texture.id());
-    uploadMipmapped(GL_R8, GL_RED, font.atlasWidth(), font.atlasHeight(), 1, font.atlasPixels());
+    uploadMipLevels(GL_R8, GL_RED, font.atlasLevels());
     // Coverage in red becomes white with that alpha, so text shares the overlay shader.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
