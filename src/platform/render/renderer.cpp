@@ -237,6 +237,9 @@ struct Renderer::Impl {
     std::optional<OverlayPass> overlay;
     std::optional<ShadowMap> shadowMap;
     GlTexture white;
+    // Until the first frame is drawn: the driver compiles what each pass draws as it first
+    // meets it, on the thread that issues the draws.
+    bool firstFrame = true;
     GlVertexArray blobVao;
     GlBuffer blobBuffer;
     std::optional<FramePacer> pacer;
@@ -928,14 +931,22 @@ FrameStats Renderer::endFrame() {
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+    // In the first frame each pass is handed to the driver as soon as it is issued, so that a
+    // software rasteriser's threads fill it in while the next pass is being compiled; in later
+    // frames, with nothing left to compile, the whole frame goes at once.
+    const bool handOverEachPass = r.firstFrame;
+    r.firstFrame = false;
     r.drawScene(opaque, frame, stats);
+    if (handOverEachPass) glFlush();
 
     if (setup.drawSky) {
         r.sky->draw(setup.sky, view, projection, setup.timeSeconds);
         ++stats.drawCalls;
         ++stats.triangles;
+        if (handOverEachPass) glFlush();
     }
     r.drawBlobs(viewProjection, stats);
+    if (handOverEachPass) glFlush();
 
     if (!transparent.empty()) {
         glEnable(GL_DEPTH_TEST);
