@@ -167,6 +167,9 @@ class BoundedBuilder final : public nlohmann::json_sax<Json> {
                         " levels is beyond the limit");
         }
         Json* node = place(Json(type));
+        // Most arrays of a scene are vectors and colours of three or four numbers: room for four
+        // at once saves growing them one step at a time.
+        if (type == Json::value_t::array) node->get_ref<Json::array_t&>().reserve(4);
         levels_.push_back(Level{node, type == Json::value_t::array, 0, nullptr, nullptr});
         return true;
     }
