@@ -12,6 +12,8 @@ namespace cr {
 namespace {
 
 using Json = nlohmann::json;
+// Keys are compared as string views: their lengths part most of them at once.
+using namespace std::string_view_literals;
 
 constexpr double kMaxCoordinate = 3.0e38;  // within float range
 constexpr std::size_t kMaxIdLength = 128;
@@ -141,7 +143,7 @@ class SceneReader {
             return false;
         }
         for (const auto& [key, value] : doc.items()) {
-            if (key != "format" && key != "objects") {
+            if (key != "format"sv && key != "objects"sv) {
                 error("/" + escapePointerPart(key), "", "unknown key \"" + key + "\"");
             }
         }
@@ -167,9 +169,19 @@ class SceneReader {
         return true;
     }
 
+    // "Parent/Path/name", made in one allocation.
+    std::string childPath(int parent, std::string_view name) const {
+        std::string path;
+        if (parent >= 0) {
+            const std::string& above = plan_->objects[static_cast<std::size_t>(parent)].path;
+            path.reserve(above.size() + 1 + name.size());
+            path.append(above).append(1, '/');
+        }
+        path.append(name);
+        return path;
+    }
+
     void readObject(const Json& node, const std::string& pointer, int parent, int depth) {
-        const std::string parentPath =
-            parent >= 0 ? plan_->objects[static_cast<std::size_t>(parent)].path + "/" : "";
         if (plan_->objects.size() >= limits_.maxObjects) {
             if (!objectLimitReported_) {
                 error(pointer, "",
@@ -190,18 +202,18 @@ class SceneReader {
         auto name = node.find("name");
         std::string shownName = "(unnamed)";
         if (name == node.end()) {
-            o.path = parentPath + shownName;
+            o.path = childPath(parent, shownName);
             error(pointer, o.path, "missing \"name\"");
         } else if (!name->is_string() || name->get_ref<const std::string&>().empty()) {
-            o.path = parentPath + shownName;
+            o.path = childPath(parent, shownName);
             error(pointer + "/name", o.path, "\"name\" must be a non-empty string");
         } else if (name->get_ref<const std::string&>().size() > limits_.maxNameLength) {
-            o.path = parentPath + "(long name)";
+            o.path = childPath(parent, "(long name)");
             error(pointer + "/name", o.path,
                   "\"name\" is longer than " + std::to_string(limits_.maxNameLength) + " bytes");
         } else {
             o.name = name->get<std::string>();
-            o.path = parentPath + o.name;
+            o.path = childPath(parent, o.name);
             if (o.name.find('/') != std::string::npos) {
                 error(pointer + "/name", o.path, "a name cannot contain '/' (paths use it)");
             }
@@ -218,12 +230,12 @@ class SceneReader {
                 return pointer + "/" + escapePointerPart(part);
             };
             std::string problem;
-            if (key == "name") {
+            if (key == "name"sv) {
                 continue;
-            } else if (key == "id") {
+            } else if (key == "id"sv) {
                 o.pointer = pointer;
                 readId(value, at(), o.path);
-            } else if (key == "tag") {
+            } else if (key == "tag"sv) {
                 if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
                     value.get_ref<const std::string&>().size() > limits_.maxNameLength) {
                     problem = "\"tag\" must be a non-empty string of at most " +
@@ -231,21 +243,21 @@ class SceneReader {
                 } else {
                     o.tag = value.get<std::string>();
                 }
-            } else if (key == "active") {
+            } else if (key == "active"sv) {
                 if (!value.is_boolean()) {
                     problem = "\"active\" must be true or false";
                 } else {
                     o.active = value.get<bool>();
                 }
-            } else if (key == "position") {
+            } else if (key == "position"sv) {
                 readNumbers<3>(value, &o.position.x, problem);
-            } else if (key == "scale") {
+            } else if (key == "scale"sv) {
                 readNumbers<3>(value, &o.scale.x, problem);
-            } else if (key == "rotation") {
+            } else if (key == "rotation"sv) {
                 hasRotation = true;
                 glm::vec3 degrees{0.0f};
                 if (readNumbers<3>(value, &degrees.x, problem)) o.eulerDegrees = degrees;
-            } else if (key == "quaternion") {
+            } else if (key == "quaternion"sv) {
                 hasQuaternion = true;
                 float q[4] = {0, 0, 0, 1};
                 if (readNumbers<4>(value, q, problem)) {
@@ -257,13 +269,13 @@ class SceneReader {
                         o.rotation = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
                     }
                 }
-            } else if (key == "components") {
+            } else if (key == "components"sv) {
                 readComponents(value, at(), o);
-            } else if (key == "instance") {
+            } else if (key == "instance"sv) {
                 instance = &value;
-            } else if (key == "overrides") {
+            } else if (key == "overrides"sv) {
                 overrides = &value;
-            } else if (key == "children") {
+            } else if (key == "children"sv) {
                 if (!value.is_array()) {
                     problem = "\"children\" must be an array of objects";
                 } else {
@@ -537,6 +549,7 @@ class SceneReader {
             error(at, o.path, "\"components\" must be an array");
             return;
         }
+        o.components.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& entry = list[i];
             const std::string pointer = at + "/" + std::to_string(i);
@@ -550,7 +563,7 @@ class SceneReader {
                 const auto keyAt = [&pointer, &part = key] {
                     return pointer + "/" + escapePointerPart(part);
                 };
-                if (key == "type") {
+                if (key == "type"sv) {
                     if (!value.is_string()) {
                         error(keyAt(), o.path, "\"type\" must be a string");
                         ok = false;
@@ -562,14 +575,14 @@ class SceneReader {
                               "unknown component type \"" + value.get<std::string>() + "\"");
                         ok = false;
                     }
-                } else if (key == "enabled") {
+                } else if (key == "enabled"sv) {
                     if (!value.is_boolean()) {
                         error(keyAt(), o.path, "\"enabled\" must be true or false");
                         ok = false;
                     } else {
                         c.enabled = value.get<bool>();
                     }
-                } else if (key == "fields") {
+                } else if (key == "fields"sv) {
                     if (!value.is_object()) {
                         error(keyAt(), o.path, "\"fields\" must be a JSON object");
                         ok = false;
