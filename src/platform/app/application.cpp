@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -200,10 +201,13 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     }
 
     // The display: a window, an offscreen surface (--headless), or none at all (--no-render).
-    std::future<RenderAssets::BakedFont> uiFont;
+    std::optional<RenderAssets::BakedFont> uiFont;
     if (!options.noRender) {
-        uiFont = bakeUiFontAside(renderContentDir());
+        std::future<RenderAssets::BakedFont> bake = bakeUiFontAside(renderContentDir());
         display = openAppDisplay(options.headless, options.width, options.height, error);
+        // Joined here, before anything that may end the process (a renderer that cannot start)
+        // and so before any other font is loaded.
+        if (bake.valid()) uiFont = bake.get();
         if (!display) {
             say(error);
             return 1;
@@ -227,7 +231,7 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     renderSettings.adaptiveScale = !options.headless && !options.fixedRenderScale;
     RenderSystem* renderSystem =
         display ? &installRenderer(world, *display, renderSettings) : nullptr;
-    if (renderSystem && uiFont.valid()) renderSystem->adoptFont(uiFont.get());
+    if (renderSystem && uiFont) renderSystem->adoptFont(std::move(*uiFont));
     UiSystem& ui = installUi(world, renderSystem);
     ui.setSafeArea(options.safeArea);
     EventPump* pump =
