@@ -311,23 +311,26 @@ def course_atlas():
 
 def wing_mesh():
     """A fence's wing: the upright the cups hang on (at x = 0) and a slatted wing panel reaching
-    out to -x, 1 high; the part scales it to the fence."""
+    out to -x, 1 high; the part scales it to the fence. Faces nobody sees are left out: the
+    undersides on the ground and the ends of the rails and slats inside the upright and the post."""
     pos, fac = [], []
-    def box(cx, cy, cz, sx, sy, sz):
+    def box(cx, cy, cz, sx, sy, sz, hidden=()):
         base = len(pos)
         for x in (-0.5, 0.5):
             for y in (-0.5, 0.5):
                 for z in (-0.5, 0.5):
                     pos.append((cx + x * sx, cy + y * sy, cz + z * sz))
-        for q in BOX_FACES.values():
+        for face, q in BOX_FACES.items():
+            if face in hidden:
+                continue
             for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
                 fac.append(_outward(pos, tuple(base + k for k in tri), (cx, cy, cz)))
-    box(0, 0.5, 0, 0.16, 1.0, 0.16)             # upright
-    box(-1.0, 0.42, 0, 0.12, 0.84, 0.12)         # outer post
-    box(-0.5, 0.86, 0, 1.05, 0.07, 0.09)         # top rail
-    box(-0.5, 0.05, 0, 1.1, 0.1, 0.5)            # foot
-    for k in range(4):                            # slats
-        box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05)
+    box(0, 0.5, 0, 0.16, 1.0, 0.16, ("-y",))              # upright
+    box(-1.0, 0.42, 0, 0.12, 0.84, 0.12, ("-y",))         # outer post
+    box(-0.5, 0.86, 0, 1.05, 0.07, 0.09, ("+x",))         # top rail; its outer end shows over the post
+    box(-0.5, 0.05, 0, 1.1, 0.1, 0.5, ("-y",))            # foot
+    for k in range(4):                                     # slats, from post to upright
+        box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05, ("-x", "+x"))
     write_obj("meshes/wing.obj", pos, fac, note="a fence wing: upright at x 0, panel to -x")
     pos, fac = [], []
     for x in (-2.26, 2.26):  # the cups a pole rests in, on the inner faces of the two uprights
