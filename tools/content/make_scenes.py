@@ -952,7 +952,7 @@ def seated_spectator(boxes, x, y, z, k):
     lean = 0.03 * ((k * 13) % 5 - 2)
     seat = y + 0.42
     boxes.box((x - 0.12, seat, z - 0.2), (x + 0.3, seat + 0.15, z + 0.2), legs, ("+y",))        # thighs' top
-    boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat + 0.15, z + 0.19), legs, ("+x", "+y", "-z", "+z"))  # shins, knees
+    boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat + 0.15, z + 0.19), legs, ("+x", "+y"))  # shins, knees
     boxes.box((x - 0.2 + lean, seat + 0.1, z - 0.21), (x + 0.08 + lean, seat + 0.68, z + 0.21), shirt)
     # The head: a face in skin under a band of hair (or a cap), the hair (or the cap) over its top
     # and its sides.
@@ -963,13 +963,13 @@ def seated_spectator(boxes, x, y, z, k):
     boxes.box((hx - 0.12, seat + 0.72, z - 0.11), (hx + 0.11, seat + 1.01, z + 0.11), top, ("+y", "-z", "+z"))
     if k % 4 == 0:  # the cap's peak to the arena
         boxes.box((hx + 0.11, seat + 0.93, z - 0.11), (hx + 0.2, seat + 0.97, z + 0.11), shirt, ("+x", "+y"))
+    # Arms in front only: from aside, the shirt's side shows where an arm's would.
     for side in (-1, 1):
         zs = sorted((z + side * 0.21, z + side * 0.31))
-        outer = "+z" if side > 0 else "-z"
         if k % 6 == 1:
-            boxes.box((x - 0.1, seat + 0.6, zs[0]), (x + 0.02, seat + 1.2, zs[1]), shirt, ("+x", outer))
+            boxes.box((x - 0.1, seat + 0.6, zs[0]), (x + 0.02, seat + 1.2, zs[1]), shirt, ("+x",))
         else:
-            boxes.box((x - 0.14 + lean, seat + 0.3, zs[0]), (x - 0.02 + lean, seat + 0.66, zs[1]), shirt, ("+x", outer))
+            boxes.box((x - 0.14 + lean, seat + 0.3, zs[0]), (x - 0.02 + lean, seat + 0.66, zs[1]), shirt, ("+x",))
             boxes.box((x - 0.1, seat + 0.15, zs[0]), (x + 0.26, seat + 0.27, zs[1]), skin, ("+x", "+y"))
 
 
