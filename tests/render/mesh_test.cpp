@@ -234,6 +234,9 @@ TEST(ObjMesh, LoadsAClosedCubeFromQuads) {
     const auto m = parseObjMesh(kCubeObj, &error);
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(m->indices.size(), 36u);
+    // Without normals in the file the two triangles of a side share its corners; the edges stay
+    // hard, each side with its own four.
+    EXPECT_EQ(m->vertices.size(), 24u);
     expectWellFormed(*m, "obj cube");
     expectClosed(*m, "obj cube");
     EXPECT_NEAR(signedVolume(*m), 1.0, 1e-6);
