@@ -8,7 +8,7 @@
 //                           without a camera) and submits the static batches and the visuals of
 //                           active objects; systems added later draw 2D overlay in their render
 //   phaseEnded(Render)      ends the frame (the overlay is flushed); readScreen works from here
-//   phaseEnded(EndOfFrame)  presents; at most two frames stay queued on the GPU
+//   phaseEnded(EndOfFrame)  presents; at most one frame stays queued on the GPU
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

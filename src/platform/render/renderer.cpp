@@ -37,6 +37,7 @@ struct GpuGeometry {
     GlBuffer vertices;
     GlBuffer indices;
     GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_INT;
     std::int64_t bytes = 0;
 };
 
@@ -45,20 +46,30 @@ auto attribOffset(std::size_t bytes) {
 }
 
 // The vertex array with its vertex and index buffers filled; left bound for the attributes.
-GpuGeometry uploadBuffers(const void* vertices, std::size_t vertexBytes,
+// Indices of a mesh of at most 65,536 vertices (nearly all of them) go up as 16-bit numbers.
+GpuGeometry uploadBuffers(const void* vertices, std::size_t vertexCount, std::size_t vertexBytes,
                           const std::vector<std::uint32_t>& indices) {
     GpuGeometry g;
     g.vao = makeVertexArray();
     g.vertices = makeBuffer();
     g.indices = makeBuffer();
     g.indexCount = GLsizei(indices.size());
-    g.bytes = std::int64_t(vertexBytes + indices.size() * sizeof(std::uint32_t));
     glBindVertexArray(g.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    std::size_t indexBytes = indices.size() * sizeof(std::uint32_t);
+    if (vertexCount <= 65536) {
+        const std::vector<std::uint16_t> narrow(indices.begin(), indices.end());
+        indexBytes = narrow.size() * sizeof(std::uint16_t);
+        g.indexType = GL_UNSIGNED_SHORT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), narrow.data(),
+                     GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    g.bytes = std::int64_t(vertexBytes + indexBytes);
     return g;
 }
 
@@ -68,7 +79,7 @@ void describeGpuVertex(GLsizei stride, std::size_t base) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                           attribOffset(base + offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
                           attribOffset(base + offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
@@ -80,7 +91,8 @@ void describeGpuVertex(GLsizei stride, std::size_t base) {
 
 GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
                            const std::vector<std::uint32_t>& indices) {
-    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuVertex), indices);
+    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size(),
+                                  vertices.size() * sizeof(GpuVertex), indices);
     describeGpuVertex(GLsizei(sizeof(GpuVertex)), 0);
     glBindVertexArray(0);
     return g;
@@ -107,8 +119,8 @@ struct GpuSkinnedVertex {
 
 GpuGeometry uploadSkinnedGeometry(const std::vector<GpuSkinnedVertex>& vertices,
                                   const std::vector<std::uint32_t>& indices) {
-    GpuGeometry g =
-        uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuSkinnedVertex), indices);
+    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size(),
+                                  vertices.size() * sizeof(GpuSkinnedVertex), indices);
     const auto stride = GLsizei(sizeof(GpuSkinnedVertex));
     describeGpuVertex(stride, offsetof(GpuSkinnedVertex, base));
     // Bone indices as plain numbers (read with int() in the shader), weights as 0..1.
@@ -379,7 +391,7 @@ MeshId Renderer::createMesh(const MeshData& mesh) {
     std::vector<GpuVertex> vertices;
     vertices.reserve(mesh.vertices.size());
     for (const MeshVertex& v : mesh.vertices)
-        vertices.push_back({v.position, v.normal, v.uv, 0xFFFFFFFFu});
+        vertices.push_back({v.position, packNormal(v.normal), v.uv, 0xFFFFFFFFu});
     const std::vector<std::uint32_t> indices = wholeTriangles(mesh.indices, mesh.vertices.size());
     if (indices.size() != mesh.indices.size())
         impl_->warnOnce("mesh has indices out of range or a partial triangle; those were dropped");
@@ -399,7 +411,7 @@ MeshId Renderer::createSkinnedMesh(const SkinnedMeshData& mesh) {
     std::vector<GpuSkinnedVertex> vertices;
     vertices.reserve(mesh.vertices.size());
     for (const SkinnedVertex& v : mesh.vertices) {
-        GpuSkinnedVertex g{{v.position, v.normal, glm::vec2(0.0f), v.colour}, {}, {}};
+        GpuSkinnedVertex g{{v.position, packNormal(v.normal), glm::vec2(0.0f), v.colour}, {}, {}};
         for (int k = 0; k < 4; ++k) {
             g.bones[k] = v.bones[std::size_t(k)];
             g.weights[k] = v.weights[std::size_t(k)];
@@ -710,7 +722,7 @@ bool Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
             glUniform4fv(p.bones, d.boneCount * 3, glm::value_ptr(d.bones[0]));
         glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
         glBindVertexArray(d.geometry->vao.id());
-        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, d.geometry->indexType, nullptr);
         ++stats.drawCalls;
         stats.triangles += d.geometry->indexCount / 3;
     }
@@ -796,7 +808,7 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
         // Meshes are clockwise from outside; a mirroring matrix turns that around.
         glFrontFace(glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
         glBindVertexArray(d.geometry->vao.id());
-        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, d.geometry->indexType, nullptr);
         ++stats.drawCalls;
         stats.triangles += d.geometry->indexCount / 3;
     }
