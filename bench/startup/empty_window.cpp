@@ -1,5 +1,7 @@
 // The smallest SDL2 + OpenGL ES 3 program: open a window (the offscreen driver when asked),
 // clear, present one frame and quit. Its start is the floor the game's start is compared with.
+// It prints "first present" on stdout once the frame is presented, as the game does with
+// --mark-presents, so both are timed to the same moment.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
+    std::fputs("first present\n", stdout);
+    std::fflush(stdout);
     glFinish();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

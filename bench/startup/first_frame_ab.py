@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Start to the first presented frame of game builds against the empty SDL2 + GLES window.
+"""Start of game builds against the empty SDL2 + GLES window, as whole processes.
 
 Each round runs the empty window program, then every game build given, in turn (interleaved, so
-all of them see the same machine state); each process is timed from spawn to exit, the game with
-`--headless --frames 1` and a fresh data folder, the same measurement as cr_startup_bench.
-Prints the times and the ratio of each game run to the empty run of its round.
+all of them see the same machine state). Every process is timed from spawn to the moments it
+reports on its standard output: "first present" as its first frame is presented (the game's is
+its launch screen), "first game frame" as the game's first frame of play is presented (the main
+menu), and to its exit. The game runs with `--headless --frames 1 --mark-presents` and a fresh
+data folder, the same measurement as cr_startup_bench. A process that fails, or prints other lines
+than those, in another order or more than once, ends the run with an error.
+
+Prints the times and the ratio of each game run to the empty run of its round: first present to
+first present, first game frame to the empty program's first present, exit to exit.
 
     bench/startup/first_frame_ab.py EMPTY_WINDOW GAME [GAME...] [--rounds N] [--cores 6,7]
 
@@ -18,18 +24,36 @@ import subprocess
 import tempfile
 import time
 
+FIRST_PRESENT = "first present"
+FIRST_GAME_FRAME = "first game frame"
 
-def timed(command, env):
+
+def timed(command, env, marks):
+    """Milliseconds from spawn to each of `marks` (in that order, each exactly once) and to the
+    exit, as a dict with the marks and "exit"."""
     start = time.perf_counter()
-    done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - start
-    if done.returncode != 0:
-        raise SystemExit(f"{' '.join(command)} failed with status {done.returncode}")
-    return seconds * 1000.0
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+    seen, times = [], {}
+    for line in process.stdout:
+        times.setdefault(line.strip(), (time.perf_counter() - start) * 1000.0)
+        seen.append(line.strip())
+    status = process.wait()
+    times["exit"] = (time.perf_counter() - start) * 1000.0
+    if status != 0:
+        raise SystemExit(f"{' '.join(command)} failed with status {status}")
+    if seen != marks:
+        raise SystemExit(f"{' '.join(command)} printed {seen}, expected {marks}")
+    return times
 
 
 def summary(values):
     return f"{min(values):6.1f}-{max(values):6.1f}, median {statistics.median(values):6.1f}"
+
+
+def ratios(values, against):
+    r = [v / e for v, e in zip(values, against)]
+    return f"{min(r):.2f}-{max(r):.2f}, median {statistics.median(r):.2f}"
 
 
 def main():
@@ -46,19 +70,27 @@ def main():
         env["LP_NUM_THREADS"] = str(len(args.cores.split(",")))
     empty, games = [], {game: [] for game in args.games}
     for _ in range(args.rounds):
-        empty.append(timed(pin + [args.empty, "--headless"], env))
+        empty.append(timed(pin + [args.empty, "--headless"], env, [FIRST_PRESENT]))
         for game in args.games:
             data = tempfile.mkdtemp()
             try:
-                games[game].append(
-                    timed(pin + [game, "--headless", "--frames", "1", "--data-dir", data], env))
+                games[game].append(timed(pin + [game, "--headless", "--frames", "1",
+                                                "--mark-presents", "--data-dir", data],
+                                         env, [FIRST_PRESENT, FIRST_GAME_FRAME]))
             finally:
                 shutil.rmtree(data, ignore_errors=True)
-    print(f"empty window  ms {summary(empty)}")
-    for game, times in games.items():
-        ratios = [t / e for t, e in zip(times, empty)]
-        print(f"{game}\n  ms {summary(times)}\n  ratio {min(ratios):.2f}-{max(ratios):.2f}, "
-              f"median {statistics.median(ratios):.2f}")
+    empty_present = [e[FIRST_PRESENT] for e in empty]
+    empty_exit = [e["exit"] for e in empty]
+    print(f"empty window  first present ms {summary(empty_present)}")
+    print(f"              exit ms          {summary(empty_exit)}")
+    for game, runs in games.items():
+        present = [r[FIRST_PRESENT] for r in runs]
+        menu = [r[FIRST_GAME_FRAME] for r in runs]
+        done = [r["exit"] for r in runs]
+        print(f"{game}\n"
+              f"  first present    ms {summary(present)}  ratio {ratios(present, empty_present)}\n"
+              f"  first game frame ms {summary(menu)}  ratio {ratios(menu, empty_present)}\n"
+              f"  exit             ms {summary(done)}  ratio {ratios(done, empty_exit)}")
     print("load average %.1f %.1f %.1f" % os.getloadavg())
 
 

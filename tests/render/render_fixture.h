@@ -23,19 +23,24 @@ inline void PrintTo(const ivec3& v, std::ostream* os) {
 
 namespace cr::render::testing {
 
+// An offscreen display of `width` x `height` pixels that presents without waiting.
+inline std::unique_ptr<Display> openTestDisplay(int width, int height, std::string* error) {
+    DisplayOptions options;
+    options.width = width;
+    options.height = height;
+    options.headless = true;
+    options.vsync = false;
+    return Display::open(options, error);
+}
+
 class RenderFixture : public ::testing::Test {
   protected:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
 
     void SetUp() override {
-        DisplayOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.headless = true;
-        options.vsync = false;
         std::string error;
-        display_ = Display::open(options, &error);
+        display_ = openTestDisplay(kWidth, kHeight, &error);
         ASSERT_TRUE(display_) << error;
         renderer_ = Renderer::create(*display_, {}, &error);
         ASSERT_TRUE(renderer_) << error;

@@ -1272,6 +1272,14 @@ def materials():
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
 
 
+def launch_screen(menu):
+    """The first frame the game shows while it starts: the menu's title plate on the colour its 3D
+    scene clears to (the fog colour of its light), so the menu then comes up around the same sky."""
+    fog = next(c["fields"]["fogColor"] for o in menu["objects"] for c in o.get("components", [])
+               if c["type"] == "SceneLight")
+    return {"colour": fog, "image": "sprites/menu_dawn.png"}
+
+
 def pictures():
     for name in title_banner.SCHEMES:
         png("sprites/%s.png" % name, title_banner.WIDTH, title_banner.HEIGHT, title_banner.plate_pixel(name))
@@ -1327,7 +1335,9 @@ def main():
     pictures()
     for height in sorted({h for _, _, h in LINES.values()} | {1.0}):
         write("scenes/%s.json" % fence_part_name(height), fence_part(height))
-    write("scenes/main_menu.json", main_menu())
+    menu = main_menu()
+    write("scenes/main_menu.json", menu)
+    write("settings/launch_screen.json", launch_screen(menu))
     write("scenes/animal_selection.json", animal_selection())
     write("scenes/level_selection.json", level_selection())
     write("scenes/play.json", play())

@@ -44,6 +44,8 @@ std::string appUsage() {
            "  --ads SETTINGS        test ad network: 'off' or 'fill=F,latency=S'\n"
            "  --stats               frame figures: a 'stats' trace event each second, a line at "
            "exit\n"
+           "  --mark-presents       print 'first present' and 'first game frame' on standard\n"
+           "                        output as each is presented (for timing the start)\n"
            "  --check-content       load every scene, check its content, report problems\n"
            "  --help                show this text\n";
 }
@@ -72,6 +74,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.noRender = true;
         } else if (a == "--stats") {
             out.stats = true;
+        } else if (a == "--mark-presents") {
+            out.markPresents = true;
         } else if (a == "--fixed-render-scale") {
             out.fixedRenderScale = true;
         } else if (a == "--check-content") {

@@ -16,6 +16,7 @@ struct AppOptions {
     bool help = false;
     bool stats = false;             // per-second "stats" trace events and a summary line at exit
     bool fixedRenderScale = false;  // a window keeps renderScale even while frames run long
+    bool markPresents = false;      // a line on stdout at the first present and first game frame
     std::optional<std::int64_t> frames;
     std::optional<double> seconds;
     std::optional<double> frameTime;  // given: every frame lasts exactly this long

@@ -28,6 +28,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/display.h"
+#include "platform/render/launch_screen.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/build_list.h"
 #include "platform/scene/content_check.h"
@@ -127,6 +128,27 @@ std::future<RenderAssets::BakedFont> bakeUiFontAside(const std::filesystem::path
     }
 }
 
+// With --mark-presents, one line on stdout as soon as a frame is shown, so that a parent timing
+// the start reads the moment it happened (the empty window program of the start benchmark
+// prints the same first line).
+void markPresent(const AppOptions& options, const char* what) {
+    if (!options.markPresents) return;
+    std::fputs(what, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The launch screen, shown as soon as the display is open: everything else the start builds
+// comes after it. It is presented before the first game frame, so it counts as none.
+void presentLaunchScreen(World& world, render::Display& display, const AppOptions& options) {
+    const render::LaunchScreen launch = render::loadLaunchScreen(
+        renderContentDir(), [&world](const std::string& line) { world.log(line); });
+    render::drawLaunchScreen(launch, display.drawableSize());
+    display.present();
+    markPresent(options, "first present");
+    world.trace().write("launch_screen", {{"plate", launch.plate.has_value()}});
+}
+
 // Builds with leak checks take everything down at the end, so their reports stay complete.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kTeardownAtExit = true;
@@ -205,6 +227,9 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     if (!options.noRender) {
         std::future<RenderAssets::BakedFont> bake = bakeUiFontAside(renderContentDir());
         display = openAppDisplay(options.headless, options.width, options.height, error);
+        // A fullscreen window is made so first, so that the launch screen fills the screen.
+        if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
+        if (display) presentLaunchScreen(world, *display, options);
         // Joined here, before anything that may end the process (a renderer that cannot start)
         // and so before any other font is loaded.
         if (bake.valid()) uiFont = bake.get();
@@ -213,8 +238,6 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
             return 1;
         }
     }
-
-    if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
 
     auto& device = world.addSystem(std::make_unique<DeviceServices>());
     device.userFolder = userFolder.string();
@@ -318,7 +341,7 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
             continue;
         }
         world.runFrame(dt);
-        ++frames;
+        if (++frames == 1 && display) markPresent(options, "first game frame");
         if (scriptPlayer && scriptPlayer->failed()) break;
         if (!world.trace().writeError().empty()) break;
     }

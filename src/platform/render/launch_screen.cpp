@@ -1,0 +1,146 @@
+#include "platform/render/launch_screen.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/file_bytes.h"
+#include "platform/render/gl_objects.h"
+#include "platform/render/json_fields.h"
+
+namespace cr::render {
+
+namespace {
+
+constexpr float kWidestShare = 0.6f;   // of the screen's width
+constexpr float kTallestShare = 0.3f;  // of the screen's height
+
+std::uint8_t toByte(float v) {
+    return std::uint8_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+}
+
+}  // namespace
+
+LaunchScreen loadLaunchScreen(const std::filesystem::path& content,
+                              const std::function<void(const std::string&)>& log) {
+    LaunchScreen launch;
+    const std::string file = (content / kLaunchScreenFile).string();
+    std::string error;
+    const auto bytes = readFileBytes(file, &error);
+    nlohmann::json json;
+    if (!bytes || !json_fields::parseObject(
+                      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                      json, error)) {
+        log("launch screen: " + file + ": " + error);
+        return launch;
+    }
+    if (!json.contains("colour") ||
+        !json_fields::readVec3(json["colour"], "colour", launch.colour, error)) {
+        log("launch screen: " + file + ": " + (error.empty() ? "no colour" : error));
+        launch.colour = {0.0f, 0.0f, 0.0f};
+        error.clear();
+    }
+    if (!json.contains("image") || !json["image"].is_string()) {
+        log("launch screen: " + file + ": image: expected a file name");
+        return launch;
+    }
+    const std::string image = (content / json["image"].get<std::string>()).string();
+    launch.plate = loadImageFile(image, &error);
+    if (!launch.plate) log("launch screen: " + image + ": " + error);
+    return launch;
+}
+
+PixelRect launchPlateRect(glm::ivec2 plateSize, glm::ivec2 screen) {
+    if (plateSize.x <= 0 || plateSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return {};
+    const float scale = std::min(kWidestShare * float(screen.x) / float(plateSize.x),
+                                 kTallestShare * float(screen.y) / float(plateSize.y));
+    PixelRect rect;
+    rect.width = std::max(1, int(std::lround(float(plateSize.x) * scale)));
+    rect.height = std::max(1, int(std::lround(float(plateSize.y) * scale)));
+    rect.x = (screen.x - rect.width) / 2;
+    rect.y = (screen.y - rect.height) / 2;
+    return rect;
+}
+
+RgbaImage flattenPlate(const RgbaImage& plate, glm::vec3 colour, glm::ivec2 size) {
+    RgbaImage out;
+    if (plate.width <= 0 || plate.height <= 0 || size.x <= 0 || size.y <= 0 ||
+        plate.pixels.size() != std::size_t(plate.width) * std::size_t(plate.height) * 4)
+        return out;
+    out.width = size.x;
+    out.height = size.y;
+    out.pixels.resize(std::size_t(size.x) * std::size_t(size.y) * 4);
+    const float background[3] = {colour.r * 255.0f, colour.g * 255.0f, colour.b * 255.0f};
+    // The source texel at (x, y), its colour weighted by its alpha, so that transparent texels
+    // lend no colour to their neighbours' edges.
+    auto texel = [&plate](int x, int y, float* premultiplied) {
+        const std::uint8_t* p = &plate.pixels[(std::size_t(y) * plate.width + x) * 4];
+        const float a = p[3] / 255.0f;
+        for (int c = 0; c < 3; ++c)
+            premultiplied[c] = p[c] * a;
+        premultiplied[3] = a;
+    };
+    for (int y = 0; y < size.y; ++y) {
+        const float v =
+            std::clamp((y + 0.5f) * plate.height / size.y - 0.5f, 0.0f, plate.height - 1.0f);
+        const int y0 = int(v), y1 = std::min(y0 + 1, plate.height - 1);
+        const float fy = v - y0;
+        // GL takes rows bottom-up; the plate's are top-down.
+        std::uint8_t* row = &out.pixels[std::size_t(size.y - 1 - y) * size.x * 4];
+        for (int x = 0; x < size.x; ++x) {
+            const float u =
+                std::clamp((x + 0.5f) * plate.width / size.x - 0.5f, 0.0f, plate.width - 1.0f);
+            const int x0 = int(u), x1 = std::min(x0 + 1, plate.width - 1);
+            const float fx = u - x0;
+            float a[4], b[4], c[4], d[4];
+            texel(x0, y0, a);
+            texel(x1, y0, b);
+            texel(x0, y1, c);
+            texel(x1, y1, d);
+            float mixed[4];
+            for (int k = 0; k < 4; ++k)
+                mixed[k] =
+                    (a[k] * (1 - fx) + b[k] * fx) * (1 - fy) + (c[k] * (1 - fx) + d[k] * fx) * fy;
+            for (int k = 0; k < 3; ++k)
+                row[x * 4 + k] = toByte((mixed[k] + background[k] * (1.0f - mixed[3])) / 255.0f);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return out;
+}
+
+void drawLaunchScreen(const LaunchScreen& launch, glm::ivec2 screen) {
+    glViewport(0, 0, screen.x, screen.y);
+    glClearColor(launch.colour.r, launch.colour.g, launch.colour.b, 1.0f);
+    // Colour only: the first game frame clears its depth itself.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!launch.plate) return;
+    const PixelRect rect = launchPlateRect({launch.plate->width, launch.plate->height}, screen);
+    const RgbaImage flat = flattenPlate(*launch.plate, launch.colour, {rect.width, rect.height});
+    if (flat.pixels.empty()) return;
+    // Copied as it is, pixel for pixel: a copy of the same size and format needs no program in
+    // the driver either.
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    GlTexture texture(id);
+    glBindTexture(GL_TEXTURE_2D, texture.id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, flat.width, flat.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flat.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &id);
+    GlFramebuffer source(id);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.id());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id(),
+                           0);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glBlitFramebuffer(0, 0, flat.width, flat.height, rect.x, rect.y, rect.x + rect.width,
+                          rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+}  // namespace cr::render

@@ -1,0 +1,56 @@
+#pragma once
+// The launch screen: the first frame a started game presents, right after its display opens and
+// before the renderer, the scene and the first game frame are built, so the player sees the game
+// at once. It shows the title plate centred on a plain colour, both named by the content's
+// settings/launch_screen.json:
+//
+//     {"colour": [0.72, 0.8, 0.88], "image": "sprites/menu_dawn.png"}
+//
+// It is drawn without a program of ours: the plate is scaled and laid over the colour on the CPU
+// (it is small), then cleared and copied onto the screen. It is not a game frame: it is
+// presented before the frame count starts and no capture reads it.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/render/image.h"
+
+namespace cr::render {
+
+inline constexpr const char* kLaunchScreenFile = "settings/launch_screen.json";
+
+struct LaunchScreen {
+    glm::vec3 colour{0.0f, 0.0f, 0.0f};
+    std::optional<RgbaImage> plate;  // nothing: the plain colour
+};
+
+// Reads the launch screen of the content folder. What cannot be read (a missing or damaged
+// file, an image that does not decode) is left out with one line to `log` each: no plate gives
+// the plain colour, no colour black.
+LaunchScreen loadLaunchScreen(const std::filesystem::path& content,
+                              const std::function<void(const std::string&)>& log);
+
+// The plate's place on a screen of `screen` pixels, (x, y) its bottom-left corner: centred, at
+// most 60% of the screen's width and 30% of its height, its shape kept. Empty for an empty plate
+// or screen.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+PixelRect launchPlateRect(glm::ivec2 plateSize, glm::ivec2 screen);
+
+// The plate resampled (bilinear) to `size` and laid over `colour`: opaque RGBA, rows bottom-up as
+// GL reads them.
+RgbaImage flattenPlate(const RgbaImage& plate, glm::vec3 colour, glm::ivec2 size);
+
+// Draws the launch screen into the current context's back buffer of `screen` pixels; the caller
+// presents it. Leaves the GL state as a fresh context has it.
+void drawLaunchScreen(const LaunchScreen& launch, glm::ivec2 screen);
+
+}  // namespace cr::render
