@@ -12,7 +12,12 @@ than those, in another order or more than once, ends the run with an error.
 Prints the times and the ratio of each game run to the empty run of its round: first present to
 first present, first game frame to the empty program's first present, exit to exit.
 
-    bench/startup/first_frame_ab.py EMPTY_WINDOW GAME [GAME...] [--rounds N] [--cores 6,7]
+    bench/startup/first_frame_ab.py EMPTY_WINDOW GAME [GAME...] [--unmarked OLD_GAME]
+                                    [--rounds N] [--cores 6,7]
+
+--unmarked adds a game build from before --mark-presents (whose first present was its first
+game frame): it runs with `--trace -` instead, and the arrival of its trace's "quit" event, written
+right after its only frame was presented, stands for both marks.
 
 --cores pins every process to those cores and gives llvmpipe as many threads.
 """
@@ -28,7 +33,7 @@ FIRST_PRESENT = "first present"
 FIRST_GAME_FRAME = "first game frame"
 
 
-def timed(command, env, marks):
+def timed(command, env, marks, quit_marks=None):
     """Milliseconds from spawn to each of `marks` (in that order, each exactly once) and to the
     exit, as a dict with the marks and "exit"."""
     start = time.perf_counter()
@@ -36,8 +41,16 @@ def timed(command, env, marks):
                                stderr=subprocess.DEVNULL, text=True)
     seen, times = [], {}
     for line in process.stdout:
-        times.setdefault(line.strip(), (time.perf_counter() - start) * 1000.0)
-        seen.append(line.strip())
+        line = line.strip()
+        if quit_marks and '"event":"quit"' in line:
+            line = quit_marks
+        times.setdefault(line, (time.perf_counter() - start) * 1000.0)
+        if not quit_marks or line == quit_marks:
+            seen.append(line)
+    if quit_marks and seen == [quit_marks]:
+        seen = marks
+        for mark in marks:
+            times[mark] = times[quit_marks]
     status = process.wait()
     times["exit"] = (time.perf_counter() - start) * 1000.0
     if status != 0:
@@ -60,6 +73,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("empty")
     parser.add_argument("games", nargs="+")
+    parser.add_argument("--unmarked", action="append", default=[])
     parser.add_argument("--rounds", type=int, default=8)
     parser.add_argument("--cores", default="")
     args = parser.parse_args()
@@ -68,15 +82,17 @@ def main():
     if args.cores:
         pin = ["taskset", "-c", args.cores]
         env["LP_NUM_THREADS"] = str(len(args.cores.split(",")))
-    empty, games = [], {game: [] for game in args.games}
+    empty, games = [], {game: [] for game in args.unmarked + args.games}
     for _ in range(args.rounds):
         empty.append(timed(pin + [args.empty, "--headless"], env, [FIRST_PRESENT]))
-        for game in args.games:
+        for game in games:
             data = tempfile.mkdtemp()
+            unmarked = game in args.unmarked
             try:
-                games[game].append(timed(pin + [game, "--headless", "--frames", "1",
-                                                "--mark-presents", "--data-dir", data],
-                                         env, [FIRST_PRESENT, FIRST_GAME_FRAME]))
+                games[game].append(timed(
+                    pin + [game, "--headless", "--frames", "1", "--data-dir", data] +
+                    (["--trace", "-"] if unmarked else ["--mark-presents"]),
+                    env, [FIRST_PRESENT, FIRST_GAME_FRAME], "quit" if unmarked else None))
             finally:
                 shutil.rmtree(data, ignore_errors=True)
     empty_present = [e[FIRST_PRESENT] for e in empty]

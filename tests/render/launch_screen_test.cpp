@@ -106,12 +106,11 @@ TEST(LaunchScreen, PlateIsCentredAndFitsTheScreenInBothDirections) {
     EXPECT_EQ(launchPlateRect({608, 120}, {0, 0}).width, 0);
 }
 
-TEST(LaunchScreen, FlattenedPlateIsOpaqueBottomUpAndShowsTheColourWhereTransparent) {
+TEST(LaunchScreen, FlattenedPlateIsOpaqueAndShowsTheColourWhereTransparent) {
     // Top texel opaque red, bottom one fully transparent.
     const RgbaImage plate{1, 2, {200, 10, 20, 255, 0, 0, 0, 0}};
     const RgbaImage same = flattenPlate(plate, {0.0f, 1.0f, 0.0f}, {1, 2});
-    // Rows bottom-up: the transparent bottom texel first, as the colour.
-    EXPECT_EQ(same.pixels, (std::vector<std::uint8_t>{0, 255, 0, 255, 200, 10, 20, 255}));
+    EXPECT_EQ(same.pixels, (std::vector<std::uint8_t>{200, 10, 20, 255, 0, 255, 0, 255}));
 
     // Scaled up, the blend between the two lends the edge no black from the transparent texel.
     const RgbaImage tall = flattenPlate(plate, {0.0f, 1.0f, 0.0f}, {1, 8});
@@ -125,8 +124,8 @@ TEST(LaunchScreen, FlattenedPlateIsOpaqueBottomUpAndShowsTheColourWhereTranspare
         EXPECT_NEAR(p[1], 255.0 - 245.0 * red, 1.5);
         EXPECT_NEAR(p[2], 20.0 * red, 1.5);
     }
-    EXPECT_EQ(tall.pixels[0], 0);     // bottom row: the colour
-    EXPECT_EQ(tall.pixels[28], 200);  // top row: the red
+    EXPECT_EQ(tall.pixels[0], 200);  // top row: the red
+    EXPECT_EQ(tall.pixels[28], 0);   // bottom row: the colour
 
     EXPECT_TRUE(flattenPlate(RgbaImage{2, 2, {1, 2, 3}}, {}, {4, 4}).pixels.empty());
 }
@@ -169,12 +168,12 @@ TEST_F(LaunchScreenDrawing, ShipsThePlateOnTheColourAndFallsBackToTheColourAlone
                std::abs(p[2] - colour[2]) <= 1;
     };
 
-    drawLaunchScreen(launch, {kWidth, kHeight});
+    const LaunchFrame frame = prepareLaunchFrame(launch, {kWidth, kHeight});
+    drawLaunchFrame(frame);
     std::vector<std::uint8_t> shown = readBack();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    const PixelRect rect =
-        launchPlateRect({launch.plate->width, launch.plate->height}, {kWidth, kHeight});
-    const RgbaImage flat = flattenPlate(*launch.plate, launch.colour, {rect.width, rect.height});
+    const PixelRect& rect = frame.rect;
+    const RgbaImage& flat = frame.plate;
     // Inside the plate's place: the flattened plate, pixel for pixel; outside it: the colour.
     int differing = 0;
     for (int y = 0; y < kHeight; ++y) {
@@ -186,8 +185,10 @@ TEST_F(LaunchScreenDrawing, ShipsThePlateOnTheColourAndFallsBackToTheColourAlone
                 differing += !isColour(p);
                 continue;
             }
+            // The plate's rows are top-down, the screen's bottom-up.
+            const int row = rect.y + rect.height - 1 - y;
             const std::uint8_t* q =
-                &flat.pixels[(std::size_t(y - rect.y) * flat.width + (x - rect.x)) * 4];
+                &flat.pixels[(std::size_t(row) * flat.width + (x - rect.x)) * 4];
             differing += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
         }
     }
@@ -196,7 +197,7 @@ TEST_F(LaunchScreenDrawing, ShipsThePlateOnTheColourAndFallsBackToTheColourAlone
 
     // No plate (the title art could not be loaded): the whole screen is the colour.
     launch.plate.reset();
-    drawLaunchScreen(launch, {kWidth, kHeight});
+    drawLaunchFrame(prepareLaunchFrame(launch, {kWidth, kHeight}));
     shown = readBack();
     differing = 0;
     for (int y = 0; y < kHeight; ++y)

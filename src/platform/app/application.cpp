@@ -138,15 +138,44 @@ void markPresent(const AppOptions& options, const char* what) {
     std::fflush(stdout);
 }
 
-// The launch screen, shown as soon as the display is open: everything else the start builds
-// comes after it. It is presented before the first game frame, so it counts as none.
-void presentLaunchScreen(World& world, render::Display& display, const AppOptions& options) {
-    const render::LaunchScreen launch = render::loadLaunchScreen(
-        renderContentDir(), [&world](const std::string& line) { world.log(line); });
-    render::drawLaunchScreen(launch, display.drawableSize());
+// The launch screen, read and laid out for the screen size asked for on a thread of its own while
+// the display opens (it needs no GL), its lines for the log kept until it is joined.
+struct PreparedLaunch {
+    render::LaunchScreen screen;
+    render::LaunchFrame frame;
+    std::vector<std::string> log;
+};
+
+std::future<PreparedLaunch> prepareLaunchAside(const std::filesystem::path& content,
+                                               glm::ivec2 size) {
+    auto prepare = [content, size] {
+        PreparedLaunch prepared;
+        prepared.screen = render::loadLaunchScreen(
+            content, [&prepared](const std::string& line) { prepared.log.push_back(line); });
+        prepared.frame = render::prepareLaunchFrame(prepared.screen, size);
+        return prepared;
+    };
+    try {
+        return std::async(std::launch::async, prepare);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, prepare);
+    }
+}
+
+// Shown as soon as the display is open: everything else the start builds comes after it. It is
+// presented before the first game frame, so it counts as none.
+void presentLaunchScreen(World& world, render::Display& display, const AppOptions& options,
+                         PreparedLaunch prepared) {
+    for (const std::string& line : prepared.log)
+        world.log(line);
+    // A screen other than the one asked for (high-DPI, fullscreen) has the plate laid out again.
+    const glm::ivec2 drawable = display.drawableSize();
+    if (prepared.frame.screen != drawable)
+        prepared.frame = render::prepareLaunchFrame(prepared.screen, drawable);
+    render::drawLaunchFrame(prepared.frame);
     display.present();
     markPresent(options, "first present");
-    world.trace().write("launch_screen", {{"plate", launch.plate.has_value()}});
+    world.trace().write("launch_screen", {{"plate", prepared.screen.plate.has_value()}});
 }
 
 // Builds with leak checks take everything down at the end, so their reports stay complete.
@@ -226,10 +255,12 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     std::optional<RenderAssets::BakedFont> uiFont;
     if (!options.noRender) {
         std::future<RenderAssets::BakedFont> bake = bakeUiFontAside(renderContentDir());
+        std::future<PreparedLaunch> launch =
+            prepareLaunchAside(renderContentDir(), {options.width, options.height});
         display = openAppDisplay(options.headless, options.width, options.height, error);
         // A fullscreen window is made so first, so that the launch screen fills the screen.
         if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
-        if (display) presentLaunchScreen(world, *display, options);
+        if (display) presentLaunchScreen(world, *display, options, launch.get());
         // Joined here, before anything that may end the process (a renderer that cannot start)
         // and so before any other font is loaded.
         if (bake.valid()) uiFont = bake.get();

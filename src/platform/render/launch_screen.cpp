@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/render/file_bytes.h"
 #include "platform/render/gl_objects.h"
@@ -86,8 +87,7 @@ RgbaImage flattenPlate(const RgbaImage& plate, glm::vec3 colour, glm::ivec2 size
             std::clamp((y + 0.5f) * plate.height / size.y - 0.5f, 0.0f, plate.height - 1.0f);
         const int y0 = int(v), y1 = std::min(y0 + 1, plate.height - 1);
         const float fy = v - y0;
-        // GL takes rows bottom-up; the plate's are top-down.
-        std::uint8_t* row = &out.pixels[std::size_t(size.y - 1 - y) * size.x * 4];
+        std::uint8_t* row = &out.pixels[std::size_t(y) * size.x * 4];
         for (int x = 0; x < size.x; ++x) {
             const float u =
                 std::clamp((x + 0.5f) * plate.width / size.x - 0.5f, 0.0f, plate.width - 1.0f);
@@ -110,25 +110,44 @@ RgbaImage flattenPlate(const RgbaImage& plate, glm::vec3 colour, glm::ivec2 size
     return out;
 }
 
-void drawLaunchScreen(const LaunchScreen& launch, glm::ivec2 screen) {
-    glViewport(0, 0, screen.x, screen.y);
-    glClearColor(launch.colour.r, launch.colour.g, launch.colour.b, 1.0f);
+LaunchFrame prepareLaunchFrame(const LaunchScreen& launch, glm::ivec2 screen) {
+    LaunchFrame frame;
+    frame.colour = launch.colour;
+    frame.screen = screen;
+    if (!launch.plate) return frame;
+    frame.rect = launchPlateRect({launch.plate->width, launch.plate->height}, screen);
+    frame.plate = flattenPlate(*launch.plate, launch.colour, {frame.rect.width, frame.rect.height});
+    return frame;
+}
+
+void drawLaunchFrame(const LaunchFrame& frame) {
+    glViewport(0, 0, frame.screen.x, frame.screen.y);
+    glClearColor(frame.colour.r, frame.colour.g, frame.colour.b, 1.0f);
     // Colour only: the first game frame clears its depth itself.
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    if (!launch.plate) return;
-    const PixelRect rect = launchPlateRect({launch.plate->width, launch.plate->height}, screen);
-    const RgbaImage flat = flattenPlate(*launch.plate, launch.colour, {rect.width, rect.height});
-    if (flat.pixels.empty()) return;
-    // Copied as it is, pixel for pixel: a copy of the same size and format needs no program in
-    // the driver either.
+    if (frame.plate.pixels.empty()) return;
+    const PixelRect& rect = frame.rect;
+    RgbaImage flat = frame.plate;
+    // The plate is copied onto the screen pixel for pixel. A software driver does that with a
+    // plain memory copy, with no program to generate, when the copy keeps the size and the pixel
+    // format and does not turn the rows over: the screens it makes are BGRA stored top row first,
+    // so the plate goes up in that order and format (rows top-down, copied onto a rectangle given
+    // top to bottom, which is the right way up everywhere). Elsewhere the same copy is drawn by
+    // the driver's own means.
+    const bool bgra = epoxy_has_gl_extension("GL_EXT_texture_format_BGRA8888");
+    if (bgra) {
+        for (std::size_t i = 0; i < flat.pixels.size(); i += 4)
+            std::swap(flat.pixels[i], flat.pixels[i + 2]);
+    }
+    const GLenum format = bgra ? GL_BGRA_EXT : GL_RGBA;
     GLuint id = 0;
     glGenTextures(1, &id);
     GlTexture texture(id);
     glBindTexture(GL_TEXTURE_2D, texture.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, flat.width, flat.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flat.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, bgra ? GL_BGRA_EXT : GL_RGBA8, flat.width, flat.height, 0,
+                 format, GL_UNSIGNED_BYTE, flat.pixels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &id);
@@ -137,8 +156,9 @@ void drawLaunchScreen(const LaunchScreen& launch, glm::ivec2 screen) {
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id(),
                            0);
     if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        glBlitFramebuffer(0, 0, flat.width, flat.height, rect.x, rect.y, rect.x + rect.width,
-                          rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const int top = rect.y + rect.height;
+        glBlitFramebuffer(0, 0, flat.width, flat.height, rect.x, top, rect.x + rect.width, rect.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

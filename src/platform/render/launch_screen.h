@@ -45,12 +45,21 @@ struct PixelRect {
 };
 PixelRect launchPlateRect(glm::ivec2 plateSize, glm::ivec2 screen);
 
-// The plate resampled (bilinear) to `size` and laid over `colour`: opaque RGBA, rows bottom-up as
-// GL reads them.
+// The plate resampled (bilinear) to `size` and laid over `colour`: opaque RGBA, rows top-down.
 RgbaImage flattenPlate(const RgbaImage& plate, glm::vec3 colour, glm::ivec2 size);
 
-// Draws the launch screen into the current context's back buffer of `screen` pixels; the caller
-// presents it. Leaves the GL state as a fresh context has it.
-void drawLaunchScreen(const LaunchScreen& launch, glm::ivec2 screen);
+// The launch screen made ready for a screen of `screen` pixels: all of its work but GL's, so it
+// may be done on another thread while the display opens.
+struct LaunchFrame {
+    glm::vec3 colour{0.0f, 0.0f, 0.0f};
+    glm::ivec2 screen{0, 0};
+    PixelRect rect;
+    RgbaImage plate;  // flattened to rect's size; empty: the plain colour
+};
+LaunchFrame prepareLaunchFrame(const LaunchScreen& launch, glm::ivec2 screen);
+
+// Draws the launch frame into the current context's back buffer; the caller presents it. Leaves
+// the GL state as a fresh context has it.
+void drawLaunchFrame(const LaunchFrame& frame);
 
 }  // namespace cr::render
