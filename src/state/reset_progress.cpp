@@ -19,8 +19,9 @@ bool isGhostFileName(const std::string& name) {
 ResetReport resetProgress(cr::Preferences& prefs, const fs::path& folder,
                           const std::function<void(const std::string&)>& log) {
     ResetReport report;
-    prefs.set(StaticVariables::LevelsPrefs, 1);
-    prefs.eraseIf([&report](std::string_view key) {
+    // The unlock and the best rounds go back in one save, so a crash cannot leave best rounds
+    // standing for levels that are locked again.
+    prefs.change({{StaticVariables::LevelsPrefs, 1}}, [&report](std::string_view key) {
         if (!key.starts_with("Best.")) return false;
         ++report.keysErased;
         return true;

@@ -42,6 +42,32 @@ Probe* probeAt(SceneWorld& w, const std::string& path) {
     return e ? e->component<Probe>() : nullptr;
 }
 
+// The first instance reads the part, the later ones copy that reading: a path inside each
+// instance names that instance's own object, and the scene's paths reach into every copy.
+TEST(SceneInstances, PathsNameEachCopiedInstancesOwnObjects) {
+    Parts parts(Files{{"parts/fence", kFence}});
+    SceneWorld w;
+    std::string objects = R"({"name": "Judge", "components": [{"type": "Probe", "fields": {
+        "targets": ["@/Fence3/Fence/Post", "@/Fence1/Fence/Post"]}}]})";
+    for (int n = 1; n <= 3; ++n) {
+        objects +=
+            R"(, {"name": "Fence)" + std::to_string(n) +
+            R"(", "instance": "parts/fence", "overrides": {"@/Fence/Top": {"Probe": {"count": )" +
+            std::to_string(10 * n) + "}}}}";
+    }
+    ASSERT_TRUE(w.load("Course", scene(objects), parts.reader())) << w.logText();
+    for (int n = 1; n <= 3; ++n) {
+        Probe* top = probeAt(w, "Fence" + std::to_string(n) + "/Fence/Top");
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->count, 10 * n) << "Fence" << n;
+    }
+    Probe* judge = probeAt(w, "Judge");
+    ASSERT_NE(judge, nullptr);
+    ASSERT_EQ(judge->targets.size(), 2u);
+    EXPECT_EQ(judge->targets[0].get(), w.at("Fence3/Fence/Post"));
+    EXPECT_EQ(judge->targets[1].get(), w.at("Fence1/Fence/Post"));
+}
+
 TEST(SceneInstances, ComposeTransformsKeepIdsPerInstanceAndApplyOverrides) {
     Parts parts(Files{{"parts/fence", kFence}});
     SceneWorld w;

@@ -254,5 +254,30 @@ TEST_F(PrefEraseTest, AFolderThatCannotBeWrittenKeepsTheEraseInMemoryAndSaysSo) 
     EXPECT_TRUE(logged({"could not save after removing 1 key"})) << logText();
 }
 
+// Setting and erasing in one change is one save: the backup holds the state before the whole
+// change (two saves would leave the state after the set as the backup), and a key that is not
+// text refuses the erase as well as the set.
+TEST_F(PrefEraseTest, ASetWithAnEraseIsOneSaveAndStandsOrFallsWhole) {
+    PrefStore store = open();
+    ASSERT_TRUE(store.setAll({{"UnlockedLevels", 7}, {"Best.4.1.Left", 3000}}));
+    ASSERT_TRUE(store.change({{"UnlockedLevels", 1}}, isBest)) << logText();
+    EXPECT_EQ(open().get("UnlockedLevels"), 1);
+    EXPECT_FALSE(open().has("Best.4.1.Left"));
+    fs::remove(current());
+    PrefStore before = open();
+    EXPECT_EQ(before.get("UnlockedLevels"), 7);
+    EXPECT_EQ(before.get("Best.4.1.Left"), 3000);
+
+    PrefStore again = open();
+    EXPECT_FALSE(again.change({{"bad\xFFkey", 1}}, isBest));
+    EXPECT_EQ(again.get("Best.4.1.Left"), 3000);
+    EXPECT_TRUE(logged({"UTF-8"})) << logText();
+
+    // A key that is set is never erased by the same change, whatever `drop` says of it.
+    ASSERT_TRUE(again.change({{"Best.9.2.Left", 5}}, isBest));
+    EXPECT_EQ(open().get("Best.9.2.Left"), 5);
+    EXPECT_FALSE(open().has("Best.4.1.Left"));
+}
+
 }  // namespace
 }  // namespace cr::storage::test

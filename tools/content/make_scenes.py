@@ -52,9 +52,49 @@ def compact(value, indent=0, width=200):
     return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
+# What the scene reader takes for a key left out (tools/content/scene_defaults.json; a test holds
+# that file to the reader and to the component declarations).
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "scene_defaults.json")) as _f:
+    SCENE_DEFAULTS = json.load(_f)
+
+
+def same_json(a, b):
+    """JSON equality that keeps true apart from 1 and false from 0, as the reader does."""
+    if isinstance(a, bool) or isinstance(b, bool):
+        return type(a) is type(b) and a == b
+    if isinstance(a, list) and isinstance(b, list):
+        return len(a) == len(b) and all(same_json(x, y) for x, y in zip(a, b))
+    return a == b
+
+
+def without(entries, defaults):
+    return {k: v for k, v in entries.items() if k not in defaults or not same_json(v, defaults[k])}
+
+
+def without_defaults(obj):
+    """A scene object with every key, component key and field at the reader's default left out,
+    so the game reads fewer values. An instance's "overrides" stay whole: a value there equal to
+    a default still replaces the part's own."""
+    out = without(obj, SCENE_DEFAULTS["object"])
+    if "components" in out:
+        out["components"] = [without_component_defaults(c) for c in out["components"]]
+    if "children" in out:
+        out["children"] = [without_defaults(child) for child in out["children"]]
+    return out
+
+
+def without_component_defaults(component):
+    out = dict(component)
+    if "fields" in out:
+        out["fields"] = without(out["fields"], SCENE_DEFAULTS["fields"].get(out.get("type"), {}))
+    return without(out, SCENE_DEFAULTS["component"])
+
+
 def write(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    if rel.startswith("scenes/") and "objects" in data:
+        data = dict(data, objects=[without_defaults(o) for o in data["objects"]])
     with open(path, "w") as f:
         f.write(compact(data))
         f.write("\n")

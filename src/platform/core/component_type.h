@@ -13,6 +13,7 @@
 //       d.expect("speed is positive", [](const Spinner& s) { return s.speed > 0; });
 //   });
 //   }
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,17 @@ namespace cr {
 
 class Component;
 
+namespace detail {
+// Field values that can be compared between two worlds: not references (they name objects of
+// one world), and only where == is defined (a vector's == needs its element's).
+template <class F>
+constexpr bool comparableAcrossWorlds = std::equality_comparable<F>;
+template <class T>
+constexpr bool comparableAcrossWorlds<Ref<T>> = false;
+template <class T>
+constexpr bool comparableAcrossWorlds<std::vector<T>> = comparableAcrossWorlds<T>;
+}  // namespace detail
+
 struct FieldDecl {
     std::string name;
     std::string typeName;  // for messages: "integer", "array of object reference", ...
@@ -34,6 +46,10 @@ struct FieldDecl {
     std::function<bool(Component* target, const nlohmann::json& value, FieldContext& ctx,
                        std::string& error)>
         read;
+    // Whether two components of the declaring type hold equal values in this field. Null for
+    // fields whose value names something of one world (object and component references) or
+    // has no equality: those cannot be compared across worlds.
+    std::function<bool(const Component& a, const Component& b)> same;
 };
 
 struct OperationDecl {
@@ -89,6 +105,11 @@ class ComponentDeclarer {
             F* out = target ? &(static_cast<C*>(target)->*member) : nullptr;
             return FieldCodec<F>::read(value, ctx, out, error);
         };
+        if constexpr (detail::comparableAcrossWorlds<F>) {
+            d.same = [member](const Component& a, const Component& b) {
+                return static_cast<const C&>(a).*member == static_cast<const C&>(b).*member;
+            };
+        }
         type_.fields.push_back(std::move(d));
         return *this;
     }
@@ -115,6 +136,9 @@ class ComponentDeclarer {
             }
             error = "\"" + value.get<std::string>() + "\" is not one of the choices";
             return false;
+        };
+        d.same = [member](const Component& a, const Component& b) {
+            return static_cast<const C&>(a).*member == static_cast<const C&>(b).*member;
         };
         type_.fields.push_back(std::move(d));
         return *this;

@@ -30,31 +30,34 @@ void Preferences::set(std::string_view key, int value) {
 }
 
 void Preferences::setAll(const std::map<std::string, int, std::less<>>& values) {
-    // The store keeps the values in memory even when the disk write fails, and logs why.
+    change(values, nullptr);
+}
+
+void Preferences::eraseIf(const std::function<bool(std::string_view key)>& drop) {
+    change({}, drop);
+}
+
+void Preferences::change(const std::map<std::string, int, std::less<>>& values,
+                         const std::function<bool(std::string_view key)>& drop) {
+    std::vector<std::string> erased;
+    const auto noting = [&](std::string_view key) {
+        if (!drop || !drop(key)) return false;
+        erased.emplace_back(key);
+        return true;
+    };
+    // The store keeps the change in memory even when the disk write fails, and logs why.
     if (store_) {
-        store_->setAll(values);
+        store_->change(values, noting);
     } else {
+        std::erase_if(memoryOnly_, [&](const auto& entry) {
+            return !values.contains(entry.first) && noting(entry.first);
+        });
         for (const auto& [key, value] : values)
             memoryOnly_[key] = value;
     }
     if (onWrite) {
         for (const auto& [key, value] : values)
             onWrite(key, value);
-    }
-}
-
-void Preferences::eraseIf(const std::function<bool(std::string_view key)>& drop) {
-    std::vector<std::string> erased;
-    const auto noting = [&](std::string_view key) {
-        if (!drop(key)) return false;
-        erased.emplace_back(key);
-        return true;
-    };
-    // The store logs a failed save itself; the keys are gone from memory either way.
-    if (store_) {
-        store_->eraseIf(noting);
-    } else {
-        std::erase_if(memoryOnly_, [&](const auto& entry) { return noting(entry.first); });
     }
     if (onErase) {
         for (const std::string& key : erased)

@@ -30,6 +30,9 @@ class Preferences {
     void setAll(const std::map<std::string, int, std::less<>>& values);
     // Removes every key for which `drop` holds, with one save of the store.
     void eraseIf(const std::function<bool(std::string_view key)>& drop);
+    // Sets `values` and removes every other key for which `drop` holds, in one durable write.
+    void change(const std::map<std::string, int, std::less<>>& values,
+                const std::function<bool(std::string_view key)>& drop);
 
     // The folder the store keeps its files in; empty while the values live in memory only.
     std::filesystem::path folder() const;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/scene/plain_json.h"
 #include "platform/storage/durable_file.h"
 
 namespace cr {
@@ -167,6 +168,9 @@ class BoundedBuilder final : public nlohmann::json_sax<Json> {
                         " levels is beyond the limit");
         }
         Json* node = place(Json(type));
+        // Most arrays of a scene are vectors and colours of three or four numbers: room for four
+        // at once saves growing them one step at a time.
+        if (type == Json::value_t::array) node->get_ref<Json::array_t&>().reserve(4);
         levels_.push_back(Level{node, type == Json::value_t::array, 0, nullptr, nullptr});
         return true;
     }
@@ -212,13 +216,35 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
         failure = {"", "the file is empty"};
         return false;
     }
+    const std::size_t valuesBefore = valueCount ? *valueCount : 0;
     Json document;
-    BoundedBuilder builder(limits, valueCount ? *valueCount : 0, document);
-    if (!Json::sax_parse(text, &builder)) {
-        failure = builder.failure();
-        return false;
+    std::size_t values = 0;
+    bool plain = false;
+    {
+        BoundedBuilder builder(limits, valuesBefore, document);
+        switch (readPlainJson(text, builder)) {
+            case PlainJsonResult::Read:
+                values = builder.values();
+                plain = true;
+                break;
+            case PlainJsonResult::Stopped:
+                failure = builder.failure();
+                return false;
+            case PlainJsonResult::NotPlain:
+                break;
+        }
     }
-    if (valueCount) *valueCount = builder.values();
+    if (!plain) {
+        // Not plain: the library's parser reads it from the start, with its messages.
+        document = Json();
+        BoundedBuilder builder(limits, valuesBefore, document);
+        if (!Json::sax_parse(text, &builder)) {
+            failure = builder.failure();
+            return false;
+        }
+        values = builder.values();
+    }
+    if (valueCount) *valueCount = values;
     out = std::move(document);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/scene/scene_plan.h"
 
+#include <algorithm>
+
 #include "platform/core/asset_ref.h"
 #include "platform/core/world.h"
 
@@ -19,19 +21,53 @@ std::vector<std::string_view> splitPath(std::string_view path) {
     }
 }
 
+// The object's path from the roots of the file placed as `scope`.
+std::string_view pathIn(const ScenePlan& plan, const ScopePlan& scope, int index) {
+    const std::string& path = plan.objects[static_cast<std::size_t>(index)].path;
+    return std::string_view(path).substr(std::min(scope.pathStart, path.size()));
+}
+
+std::vector<int> objectsByPath(const ScenePlan& plan, const ScopePlan& s) {
+    const std::size_t end = std::min(s.endObject, plan.objects.size());
+    std::vector<int> sorted;
+    sorted.reserve(end > s.firstObject ? end - s.firstObject : 0);
+    for (std::size_t i = s.firstObject; i < end; ++i)
+        sorted.push_back(static_cast<int>(i));
+    // Stable: objects of one path stay in file order.
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](int a, int b) { return pathIn(plan, s, a) < pathIn(plan, s, b); });
+    return sorted;
+}
+
 int resolvePath(const ScenePlan& plan, int scope, std::string_view ref, std::string& error) {
     const ScopePlan& s = plan.scopes[static_cast<std::size_t>(scope)];
-    auto it = s.paths.find(ref.substr(2));
-    if (it == s.paths.end()) {
+    std::vector<int> unfinished;  // a file still being read is sorted afresh each time
+    if (s.endObject == ScopePlan::kOpen) {
+        unfinished = objectsByPath(plan, s);
+    } else if (!s.byPathMade) {
+        s.byPath = objectsByPath(plan, s);
+        s.byPathMade = true;
+    }
+    const std::vector<int>& sorted = s.endObject == ScopePlan::kOpen ? unfinished : s.byPath;
+    const std::string_view wanted = ref.substr(2);
+    const auto [from, to] =
+        std::equal_range(sorted.begin(), sorted.end(), wanted, [&](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, int>) {
+                return pathIn(plan, s, a) < b;
+            } else {
+                return a < pathIn(plan, s, b);
+            }
+        });
+    if (from == to) {
         error = "\"" + std::string(ref) + "\" names no object of this file";
         return -1;
     }
-    if (it->second.size() > 1) {
-        error = "\"" + std::string(ref) + "\" is ambiguous: " + std::to_string(it->second.size()) +
+    if (to - from > 1) {
+        error = "\"" + std::string(ref) + "\" is ambiguous: " + std::to_string(to - from) +
                 " objects have that path (give the one you mean an \"id\")";
         return -1;
     }
-    return it->second.front();
+    return *from;
 }
 
 int resolveIds(const ScenePlan& plan, int scope, std::string_view ref, std::string& error) {
@@ -93,6 +129,8 @@ bool PlanContext::hasComponent(const std::string& ref, std::type_index type, std
 }
 
 bool PlanContext::asset(std::string_view kind, const std::string& name, std::string& error) {
+    // Applying a checked plan: every asset name was checked (and recorded) when it was read.
+    if (entities_) return true;
     return AssetCatalog::global().check(kind, name, error);
 }
 

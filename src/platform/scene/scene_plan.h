@@ -24,6 +24,8 @@ struct FieldSet {
     const nlohmann::json* fields = nullptr;  // a JSON object inside one of the plan's documents
     std::string pointer;                     // JSON path of that object
     int scope = 0;                           // the file placement its references resolve in
+    // A later instance's copy of a part's reading: its values were checked with the first.
+    bool checkedWithFirst = false;
 };
 
 struct ComponentPlan {
@@ -31,7 +33,6 @@ struct ComponentPlan {
     bool enabled = true;
     // Applied in order, so an instance's overrides (outermost last) win over the part's values.
     std::vector<FieldSet> fieldSets;
-    std::string pointer;  // JSON path of the component entry
 };
 
 struct ObjectPlan {
@@ -45,7 +46,7 @@ struct ObjectPlan {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // "quaternion" (used without eulerDegrees)
     glm::vec3 scale{1.0f};
     std::string path;     // names from the root, joined with '/'
-    std::string pointer;  // JSON path of the object entry
+    std::string pointer;  // JSON path of the object entry, kept for an object with an "id"
     std::vector<ComponentPlan> components;
 };
 
@@ -56,9 +57,16 @@ struct ScopePlan {
     // Where the instance was made, e.g. "scenes/play.json: /objects/3"; empty for the scene.
     std::string via;
     std::map<std::string, int, std::less<>> ids;
-    // Paths from the file's roots, through the instances inside it too.
-    std::map<std::string, std::vector<int>, std::less<>> paths;
-    std::size_t pathStart = 0;  // where such a path begins in an object's full path
+    std::size_t pathStart = 0;  // where a path from the file's roots begins in an object's path
+    // The plan objects placed by this file, those of the instances inside it too: one run of
+    // ScenePlan::objects, its end known once the file is read.
+    std::size_t firstObject = 0;
+    std::size_t endObject = kOpen;
+    static constexpr std::size_t kOpen = static_cast<std::size_t>(-1);
+    // Those objects sorted by their path from the file's roots. Made on the first "@/path"
+    // lookup: most files name objects by id, and a scene instances its parts many times.
+    mutable std::vector<int> byPath;
+    mutable bool byPathMade = false;
 };
 
 struct ScenePlan {

@@ -12,6 +12,8 @@ namespace cr {
 namespace {
 
 using Json = nlohmann::json;
+// Keys are compared as string views: their lengths part most of them at once.
+using namespace std::string_view_literals;
 
 constexpr double kMaxCoordinate = 3.0e38;  // within float range
 constexpr std::size_t kMaxIdLength = 128;
@@ -79,7 +81,7 @@ class SceneReader {
     std::shared_ptr<const ScenePlan> read(std::string_view text) {
         auto plan = std::make_shared<ScenePlan>();
         plan->limits = limits_;
-        plan->scopes.push_back({file_, "", {}, {}, 0});
+        plan->scopes.emplace_back().file = file_;
         plan_ = plan.get();
         JsonFailure failure;
         if (!parseBoundedJson(text, limits_, plan->document, failure, &values_)) {
@@ -91,7 +93,9 @@ class SceneReader {
         openScopes_.push_back(0);
         // Field errors are reported even when the structure has some too: a file is fixed
         // faster when all of its problems are listed at once.
-        if (readTop(plan->document, -1, 0)) checkFields();
+        const bool readable = readTop(plan->document, -1, 0);
+        plan->scopes.front().endObject = plan->objects.size();
+        if (readable) checkFields();
         if (errorCount_ > limits_.maxErrors) {
             errors_.push_back(
                 {file_, "", "",
@@ -139,7 +143,7 @@ class SceneReader {
             return false;
         }
         for (const auto& [key, value] : doc.items()) {
-            if (key != "format" && key != "objects") {
+            if (key != "format"sv && key != "objects"sv) {
                 error("/" + escapePointerPart(key), "", "unknown key \"" + key + "\"");
             }
         }
@@ -165,9 +169,19 @@ class SceneReader {
         return true;
     }
 
+    // "Parent/Path/name", made in one allocation.
+    std::string childPath(int parent, std::string_view name) const {
+        std::string path;
+        if (parent >= 0) {
+            const std::string& above = plan_->objects[static_cast<std::size_t>(parent)].path;
+            path.reserve(above.size() + 1 + name.size());
+            path.append(above).append(1, '/');
+        }
+        path.append(name);
+        return path;
+    }
+
     void readObject(const Json& node, const std::string& pointer, int parent, int depth) {
-        const std::string parentPath =
-            parent >= 0 ? plan_->objects[static_cast<std::size_t>(parent)].path + "/" : "";
         if (plan_->objects.size() >= limits_.maxObjects) {
             if (!objectLimitReported_) {
                 error(pointer, "",
@@ -184,23 +198,22 @@ class SceneReader {
 
         ObjectPlan o;
         o.parent = parent;
-        o.pointer = pointer;
         // The name comes first: every other message names the object by its path.
         auto name = node.find("name");
         std::string shownName = "(unnamed)";
         if (name == node.end()) {
-            o.path = parentPath + shownName;
+            o.path = childPath(parent, shownName);
             error(pointer, o.path, "missing \"name\"");
         } else if (!name->is_string() || name->get_ref<const std::string&>().empty()) {
-            o.path = parentPath + shownName;
+            o.path = childPath(parent, shownName);
             error(pointer + "/name", o.path, "\"name\" must be a non-empty string");
         } else if (name->get_ref<const std::string&>().size() > limits_.maxNameLength) {
-            o.path = parentPath + "(long name)";
+            o.path = childPath(parent, "(long name)");
             error(pointer + "/name", o.path,
                   "\"name\" is longer than " + std::to_string(limits_.maxNameLength) + " bytes");
         } else {
             o.name = name->get<std::string>();
-            o.path = parentPath + o.name;
+            o.path = childPath(parent, o.name);
             if (o.name.find('/') != std::string::npos) {
                 error(pointer + "/name", o.path, "a name cannot contain '/' (paths use it)");
             }
@@ -217,11 +230,12 @@ class SceneReader {
                 return pointer + "/" + escapePointerPart(part);
             };
             std::string problem;
-            if (key == "name") {
+            if (key == "name"sv) {
                 continue;
-            } else if (key == "id") {
+            } else if (key == "id"sv) {
+                o.pointer = pointer;
                 readId(value, at(), o.path);
-            } else if (key == "tag") {
+            } else if (key == "tag"sv) {
                 if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
                     value.get_ref<const std::string&>().size() > limits_.maxNameLength) {
                     problem = "\"tag\" must be a non-empty string of at most " +
@@ -229,21 +243,21 @@ class SceneReader {
                 } else {
                     o.tag = value.get<std::string>();
                 }
-            } else if (key == "active") {
+            } else if (key == "active"sv) {
                 if (!value.is_boolean()) {
                     problem = "\"active\" must be true or false";
                 } else {
                     o.active = value.get<bool>();
                 }
-            } else if (key == "position") {
+            } else if (key == "position"sv) {
                 readNumbers<3>(value, &o.position.x, problem);
-            } else if (key == "scale") {
+            } else if (key == "scale"sv) {
                 readNumbers<3>(value, &o.scale.x, problem);
-            } else if (key == "rotation") {
+            } else if (key == "rotation"sv) {
                 hasRotation = true;
                 glm::vec3 degrees{0.0f};
                 if (readNumbers<3>(value, &degrees.x, problem)) o.eulerDegrees = degrees;
-            } else if (key == "quaternion") {
+            } else if (key == "quaternion"sv) {
                 hasQuaternion = true;
                 float q[4] = {0, 0, 0, 1};
                 if (readNumbers<4>(value, q, problem)) {
@@ -255,13 +269,13 @@ class SceneReader {
                         o.rotation = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
                     }
                 }
-            } else if (key == "components") {
+            } else if (key == "components"sv) {
                 readComponents(value, at(), o);
-            } else if (key == "instance") {
+            } else if (key == "instance"sv) {
                 instance = &value;
-            } else if (key == "overrides") {
+            } else if (key == "overrides"sv) {
                 overrides = &value;
-            } else if (key == "children") {
+            } else if (key == "children"sv) {
                 if (!value.is_array()) {
                     problem = "\"children\" must be an array of objects";
                 } else {
@@ -278,7 +292,6 @@ class SceneReader {
 
         const int index = static_cast<int>(plan_->objects.size());
         plan_->objects.push_back(std::move(o));
-        addPath(index);
         if (instance) readInstance(*instance, pointer + "/instance", index, depth);
         if (overrides) readOverrides(*overrides, pointer + "/overrides", index, instance);
         if (!children || children->empty()) return;
@@ -342,7 +355,11 @@ class SceneReader {
         }
         expandedValues_ += part->values;
         const int scope = static_cast<int>(plan_->scopes.size());
-        plan_->scopes.push_back({part->file, placeOf(at), {}, {}, path.size() + 1});
+        ScopePlan& placed = plan_->scopes.emplace_back();
+        placed.file = part->file;
+        placed.via = placeOf(at);
+        placed.pathStart = path.size() + 1;
+        placed.firstObject = plan_->objects.size();
         plan_->objects[static_cast<std::size_t>(index)].instance = scope;
         const int outer = scope_;
         scope_ = scope;
@@ -359,6 +376,7 @@ class SceneReader {
                 plan_->scopes.size() == static_cast<std::size_t>(scope) + 1)
                 copies_.emplace(key, keepCopy(first, index, scope));
         }
+        plan_->scopes[static_cast<std::size_t>(scope)].endObject = plan_->objects.size();
         openScopes_.pop_back();
         scope_ = outer;
     }
@@ -366,7 +384,10 @@ class SceneReader {
     // A part's objects as one instance read them, before that instance's overrides, with
     // parents and paths relative to the instancing object.
     struct PartCopy {
-        std::vector<ObjectPlan> objects;  // parent -1: the instancing object
+        // Parent -1: the instancing object. Paths are left empty (see `paths`) and the field
+        // sets carry no JSON paths: a copy's values are never checked again.
+        std::vector<ObjectPlan> objects;
+        std::vector<std::string> paths;  // each object's path from the instancing object
         std::map<std::string, int, std::less<>> ids;
     };
 
@@ -375,9 +396,17 @@ class SceneReader {
         const ScopePlan& placed = plan_->scopes[static_cast<std::size_t>(scope)];
         copy.objects.assign(plan_->objects.begin() + static_cast<std::ptrdiff_t>(first),
                             plan_->objects.end());
+        copy.paths.reserve(copy.objects.size());
         for (ObjectPlan& o : copy.objects) {
             o.parent = o.parent == index ? -1 : o.parent - static_cast<int>(first);
-            o.path.erase(0, placed.pathStart);
+            copy.paths.push_back(o.path.substr(std::min(placed.pathStart, o.path.size())));
+            o.path.clear();
+            for (ComponentPlan& c : o.components) {
+                for (FieldSet& set : c.fieldSets) {
+                    set.pointer.clear();
+                    set.checkedWithFirst = true;
+                }
+            }
         }
         for (const auto& [id, at] : placed.ids)
             copy.ids.emplace(id, at - static_cast<int>(first));
@@ -390,31 +419,22 @@ class SceneReader {
         if (plan_->objects.size() + copy.objects.size() > limits_.maxObjects) return false;
         const int first = static_cast<int>(plan_->objects.size());
         const std::string prefix = plan_->objects[static_cast<std::size_t>(index)].path + "/";
-        for (const ObjectPlan& kept : copy.objects) {
+        plan_->objects.reserve(plan_->objects.size() + copy.objects.size());
+        for (std::size_t k = 0; k < copy.objects.size(); ++k) {
+            const ObjectPlan& kept = copy.objects[k];
             ObjectPlan& o = plan_->objects.emplace_back(kept);
             o.parent = kept.parent < 0 ? index : kept.parent + first;
-            o.path.insert(0, prefix);
+            o.path.reserve(prefix.size() + copy.paths[k].size());
+            o.path.append(prefix).append(copy.paths[k]);
             for (ComponentPlan& c : o.components) {
-                for (FieldSet& set : c.fieldSets) {
+                for (FieldSet& set : c.fieldSets)
                     set.scope = scope;
-                    copiedFields_.emplace(set.fields, scope);
-                }
             }
-            addPath(static_cast<int>(plan_->objects.size()) - 1);
         }
         ScopePlan& placed = plan_->scopes[static_cast<std::size_t>(scope)];
         for (const auto& [id, at] : copy.ids)
             placed.ids.emplace(id, at + first);
         return true;
-    }
-
-    // The object's path counts in its own file and in every file that instances that one.
-    void addPath(int index) {
-        const std::string& path = plan_->objects[static_cast<std::size_t>(index)].path;
-        for (int open : openScopes_) {
-            ScopePlan& scope = plan_->scopes[static_cast<std::size_t>(open)];
-            scope.paths[path.substr(std::min(scope.pathStart, path.size()))].push_back(index);
-        }
     }
 
     // Reads each part file once, counting it against the scene's byte and value limits.
@@ -529,6 +549,7 @@ class SceneReader {
             error(at, o.path, "\"components\" must be an array");
             return;
         }
+        o.components.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& entry = list[i];
             const std::string pointer = at + "/" + std::to_string(i);
@@ -537,13 +558,12 @@ class SceneReader {
                 continue;
             }
             ComponentPlan c;
-            c.pointer = pointer;
             bool ok = true;
             for (const auto& [key, value] : entry.items()) {
                 const auto keyAt = [&pointer, &part = key] {
                     return pointer + "/" + escapePointerPart(part);
                 };
-                if (key == "type") {
+                if (key == "type"sv) {
                     if (!value.is_string()) {
                         error(keyAt(), o.path, "\"type\" must be a string");
                         ok = false;
@@ -555,14 +575,14 @@ class SceneReader {
                               "unknown component type \"" + value.get<std::string>() + "\"");
                         ok = false;
                     }
-                } else if (key == "enabled") {
+                } else if (key == "enabled"sv) {
                     if (!value.is_boolean()) {
                         error(keyAt(), o.path, "\"enabled\" must be true or false");
                         ok = false;
                     } else {
                         c.enabled = value.get<bool>();
                     }
-                } else if (key == "fields") {
+                } else if (key == "fields"sv) {
                     if (!value.is_object()) {
                         error(keyAt(), o.path, "\"fields\" must be a JSON object");
                         ok = false;
@@ -587,8 +607,7 @@ class SceneReader {
         for (const ObjectPlan& o : plan_->objects) {
             for (const ComponentPlan& c : o.components) {
                 for (const FieldSet& set : c.fieldSets) {
-                    // A copied part's fields were checked where the part was read.
-                    if (!copiedFields_.count({set.fields, set.scope})) checkFieldSet(o, c, set);
+                    if (!set.checkedWithFirst) checkFieldSet(o, c, set);
                 }
             }
         }
@@ -627,7 +646,6 @@ class SceneReader {
     std::size_t values_ = 0;          // JSON values of every file read
     std::size_t expandedValues_ = 0;  // the same with each part counted once per instance
     std::map<std::pair<std::string, int>, PartCopy> copies_;  // by part name and depth
-    std::set<std::pair<const Json*, int>> copiedFields_;      // fields and scope of copied parts
     std::set<std::string> reported_;
     std::size_t errorCount_ = 0;
     bool objectLimitReported_ = false;

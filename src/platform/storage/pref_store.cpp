@@ -46,6 +46,15 @@ bool PrefStore::set(std::string_view key, int value) {
 }
 
 bool PrefStore::setAll(const storage::PrefValues& changes) {
+    return change(changes, nullptr);
+}
+
+bool PrefStore::eraseIf(const std::function<bool(std::string_view key)>& drop) {
+    return change({}, drop);
+}
+
+bool PrefStore::change(const storage::PrefValues& changes,
+                       const std::function<bool(std::string_view key)>& drop) {
     for (const auto& [key, value] : changes) {
         if (!storage::isValidUtf8(key)) {
             log("prefs: refused key " + storage::quotedForLog(key) +
@@ -53,6 +62,13 @@ bool PrefStore::setAll(const storage::PrefValues& changes) {
             return false;
         }
     }
+    const std::size_t erased =
+        drop ? std::erase_if(values_,
+                             [&](const auto& entry) {
+                                 return !changes.contains(entry.first) && drop(entry.first);
+                             })
+             : 0;
+    if (changes.empty() && erased == 0) return true;  // nothing changed: nothing to save
     for (const auto& [key, value] : changes)
         values_[key] = value;
     std::string error;
@@ -61,19 +77,17 @@ bool PrefStore::setAll(const storage::PrefValues& changes) {
     for (const auto& [key, value] : changes)
         what +=
             (what.empty() ? "" : ", ") + storage::quotedForLog(key) + " = " + std::to_string(value);
-    log("prefs: could not save " + what + " (" + error + "); " +
-        (changes.size() == 1 ? "the value is" : "the values are") + " kept in memory only");
-    return false;
-}
-
-bool PrefStore::eraseIf(const std::function<bool(std::string_view key)>& drop) {
-    const std::size_t erased =
-        std::erase_if(values_, [&drop](const auto& entry) { return drop(entry.first); });
-    if (erased == 0) return true;
-    std::string error;
-    if (save(error)) return true;
-    log("prefs: could not save after removing " + std::to_string(erased) + " key(s) (" + error +
-        "); they stay removed in memory only");
+    const std::string removed = "removing " + std::to_string(erased) + " key(s)";
+    if (erased == 0) {
+        log("prefs: could not save " + what + " (" + error + "); " +
+            (changes.size() == 1 ? "the value is" : "the values are") + " kept in memory only");
+    } else if (changes.empty()) {
+        log("prefs: could not save after " + removed + " (" + error +
+            "); they stay removed in memory only");
+    } else {
+        log("prefs: could not save " + what + " after " + removed + " (" + error +
+            "); the change is kept in memory only");
+    }
     return false;
 }
 

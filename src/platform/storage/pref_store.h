@@ -41,6 +41,11 @@ class PrefStore {
     // does. True once that is durably on disk (or when no key matched: nothing to save); on false
     // the keys are still gone from this store.
     bool eraseIf(const std::function<bool(std::string_view key)>& drop);
+    // Both in one crash-safe save: sets `changes` and forgets every other key for which `drop`
+    // holds, so a crash leaves the state before or after the whole change, never half of it.
+    // A key that is not text refuses the whole change.
+    bool change(const storage::PrefValues& changes,
+                const std::function<bool(std::string_view key)>& drop);
 
     const std::filesystem::path& folder() const { return folder_; }
 
