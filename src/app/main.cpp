@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     cr::GameHooks hooks;
     hooks.usage = game::gameUsage();
+    hooks.endProcessAtExit = true;
     hooks.start = [&](cr::World& world, cr::UiSystem& ui, std::string& firstScene,
                       std::string& why) {
         if (options.level && !startInLevel(world, options, firstScene, why)) return false;

@@ -77,6 +77,13 @@ TEST(Font, AtlasHoldsTheCharactersMenusUse) {
     EXPECT_FALSE(font.hasGlyph(U'\u4E2D'));
     EXPECT_GT(font.atlasWidth(), 0);
     EXPECT_EQ(font.atlasPixels().size(), std::size_t(font.atlasWidth()) * font.atlasHeight());
+    // The mip chain comes with the bake: level 0 is the atlas, the last level one texel.
+    const auto& levels = font.atlasLevels();
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front().width, font.atlasWidth());
+    EXPECT_EQ(levels.front().texels, font.atlasPixels());
+    EXPECT_EQ(levels.back().width * levels.back().height, 1);
+    EXPECT_EQ(levels.back().texels.size(), 1u);
 }
 
 TEST(Font, MeasureGrowsWithTextAndScalesWithSize) {

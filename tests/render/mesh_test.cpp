@@ -1,6 +1,7 @@
 // Procedural shapes and the OBJ loader: closed, outward-wound meshes with unit normals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -173,10 +174,37 @@ TEST(BatchBuilder, PlacesMeshesAndKeepsMirroredOnesOutward) {
     EXPECT_EQ(merged.vertices[24].colour, 0xFF00FF00u);
     MeshData asMesh;
     for (const GpuVertex& v : merged.vertices)
-        asMesh.vertices.push_back({v.position, v.normal, v.uv});
+        asMesh.vertices.push_back({v.position, unpackNormal(v.normal), v.uv});
     asMesh.indices = merged.indices;
     expectWellFormed(asMesh, "merged");
     EXPECT_NEAR(signedVolume(asMesh), 1.0 + 2.0, 1e-4);
+}
+
+// The GPU reads a packed normal as three signed 10-bit fractions, x in the lowest bits: the
+// bit patterns are what GL_INT_2_10_10_10_REV means, and every direction comes back within the
+// format's step, so the light worked out per vertex does not shift.
+TEST(BatchBuilder, PacksNormalsAsTheGpuReadsThem) {
+    struct Case {
+        glm::vec3 normal;
+        std::uint32_t bits;
+    };
+    for (const Case& c :
+         {Case{{1, 0, 0}, 0x000001FFu}, Case{{-1, 0, 0}, 0x00000201u}, Case{{0, 1, 0}, 0x0007FC00u},
+          Case{{0, 0, -1}, 0x20100000u}, Case{{0, 0, 0}, 0u}, Case{{2, -3, 0}, 0x000805FFu}}) {
+        EXPECT_EQ(packNormal(c.normal), c.bits)
+            << c.normal.x << " " << c.normal.y << " " << c.normal.z;
+    }
+    float worst = 0.0f;
+    for (int i = 0; i < 500; ++i) {  // directions spread over the sphere
+        const float y = 1.0f - 2.0f * (float(i) + 0.5f) / 500.0f;
+        const float r = std::sqrt(1.0f - y * y), a = float(i) * 2.39996f;
+        const glm::vec3 n(r * std::cos(a), y, r * std::sin(a));
+        const glm::vec3 back = unpackNormal(packNormal(n));
+        worst = std::max(
+            {worst, std::abs(back.x - n.x), std::abs(back.y - n.y), std::abs(back.z - n.z)});
+    }
+    EXPECT_LE(worst, 0.5f / 511.0f + 1e-6f);
+    EXPECT_GT(worst, 0.0f) << "ten bits cannot hold every direction exactly";
 }
 
 // A unit cube as an exporter writes it: quads, counter-clockwise seen from outside.
@@ -206,6 +234,9 @@ TEST(ObjMesh, LoadsAClosedCubeFromQuads) {
     const auto m = parseObjMesh(kCubeObj, &error);
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(m->indices.size(), 36u);
+    // Without normals in the file the two triangles of a side share its corners; the edges stay
+    // hard, each side with its own four.
+    EXPECT_EQ(m->vertices.size(), 24u);
     expectWellFormed(*m, "obj cube");
     expectClosed(*m, "obj cube");
     EXPECT_NEAR(signedVolume(*m), 1.0, 1e-6);

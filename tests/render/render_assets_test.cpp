@@ -2,6 +2,8 @@
 // validation uses, and loading meshes, fonts and sprites through the RenderSystem.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "platform/core/asset_ref.h"
 #include "platform/render/file_bytes.h"
 #include "platform/render/image.h"
@@ -162,6 +164,54 @@ TEST_F(WorldRenderTest, FontsAndSpritesAreLoadedOnceByName) {
     EXPECT_EQ(logLines("font \"NoSuchFont\""), 1);
     EXPECT_EQ(logLines("sprite \"garbage\""), 1);
     EXPECT_EQ(logLines("sprite \"missing\""), 1);
+}
+
+// The start bakes the UI font on a thread of its own while the display opens and hands it over
+// afterwards: the font taken in must be the one the renderer would have loaded, and a missing or
+// unusable file must be reported the same way, once.
+TEST_F(WorldRenderTest, AFontBakedOnAnotherThreadIsTheFontTheRendererLoads) {
+    auto aside = std::async(std::launch::async, [dir = content_] {
+        return RenderAssets::bakeFont(dir, "DejaVuSans.ttf");
+    });
+    RenderAssets::BakedFont baked = aside.get();
+    EXPECT_EQ(baked.name, "DejaVuSans");
+    EXPECT_EQ(baked.problem, "");
+    const render::FontId adopted = rs_->adoptFont(std::move(baked));
+    ASSERT_TRUE(adopted.valid());
+    EXPECT_EQ(rs_->font(""), adopted) << "the default font is the adopted one, not a second bake";
+
+    std::string error;
+    const auto direct = render::Font::load((content_ / "fonts/DejaVuSans.ttf").string(), &error);
+    ASSERT_TRUE(direct) << error;
+    const render::Font* font = rs_->renderer().font(adopted);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->atlasPixels(), direct->atlasPixels());
+    EXPECT_EQ(font->measure("Play Rate us", 32.0f), direct->measure("Play Rate us", 32.0f));
+
+    // A second bake of a name already loaded changes nothing.
+    EXPECT_EQ(rs_->adoptFont(RenderAssets::bakeFont(content_, "DejaVuSans")), adopted);
+    EXPECT_EQ(logLines("font \""), 0);
+}
+
+TEST_F(WorldRenderTest, AFontBakedAsideThatCannotLoadIsReportedAsFontReportsIt) {
+    writeText(content_ / "fonts/Cut.ttf", "not a font");
+    struct Case {
+        const char* name;
+        bool usable;  // the system's fallback font stands in
+        const char* reported;
+    };
+    for (const Case& c :
+         {Case{"NoSuchFont", true, "font \"NoSuchFont\""}, Case{"Cut", true, "font \"Cut\""},
+          Case{"../fonts/DejaVuSans", false, "not a plain relative name"}}) {
+        SCOPED_TRACE(c.name);
+        auto aside = std::async(std::launch::async, [&, dir = content_] {
+            return RenderAssets::bakeFont(dir, c.name);
+        });
+        const render::FontId adopted = rs_->adoptFont(aside.get());
+        EXPECT_EQ(adopted.valid(), c.usable);
+        EXPECT_EQ(rs_->font(c.name), adopted) << "the outcome is kept, not retried";
+        EXPECT_EQ(logLines(c.reported), 1);
+    }
 }
 
 }  // namespace

@@ -313,14 +313,16 @@ def atlas_pixel(x, y):
     return (250, 250, 245, 255)
 
 
+# The faces of a box by their outward axis, as corner indices of the box's eight corners (x
+# slowest, z fastest).
+BOX_FACES = {"-x": (0, 1, 3, 2), "+x": (4, 6, 7, 5), "-y": (0, 4, 5, 1), "+y": (2, 3, 7, 6), "-z": (0, 2, 6, 4),
+             "+z": (1, 5, 7, 3)}
 def textured_box(rel, face_uv, note):
     """A unit box (like the built-in one); face_uv(face, corner) gives each corner's texture
     coordinates, the faces named by their outward axis ('-z', '+x', ...)."""
     corners = [(x, y, z) for x in (-0.5, 0.5) for y in (-0.5, 0.5) for z in (-0.5, 0.5)]
-    quads = {"-x": (0, 1, 3, 2), "+x": (4, 6, 7, 5), "-y": (0, 4, 5, 1), "+y": (2, 3, 7, 6), "-z": (0, 2, 6, 4),
-             "+z": (1, 5, 7, 3)}
     uvs, faces = [], []
-    for face, q in quads.items():
+    for face, q in BOX_FACES.items():
         for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
             t = _outward(corners, tri, (0, 0, 0))
             ids = []
@@ -349,23 +351,26 @@ def course_atlas():
 
 def wing_mesh():
     """A fence's wing: the upright the cups hang on (at x = 0) and a slatted wing panel reaching
-    out to -x, 1 high; the part scales it to the fence."""
+    out to -x, 1 high; the part scales it to the fence. Faces nobody sees are left out: the
+    undersides on the ground and the ends of the rails and slats inside the upright and the post."""
     pos, fac = [], []
-    def box(cx, cy, cz, sx, sy, sz):
+    def box(cx, cy, cz, sx, sy, sz, hidden=()):
         base = len(pos)
         for x in (-0.5, 0.5):
             for y in (-0.5, 0.5):
                 for z in (-0.5, 0.5):
                     pos.append((cx + x * sx, cy + y * sy, cz + z * sz))
-        for q in [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]:
+        for face, q in BOX_FACES.items():
+            if face in hidden:
+                continue
             for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
                 fac.append(_outward(pos, tuple(base + k for k in tri), (cx, cy, cz)))
-    box(0, 0.5, 0, 0.16, 1.0, 0.16)             # upright
-    box(-1.0, 0.42, 0, 0.12, 0.84, 0.12)         # outer post
-    box(-0.5, 0.86, 0, 1.05, 0.07, 0.09)         # top rail
-    box(-0.5, 0.05, 0, 1.1, 0.1, 0.5)            # foot
-    for k in range(4):                            # slats
-        box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05)
+    box(0, 0.5, 0, 0.16, 1.0, 0.16, ("-y",))              # upright
+    box(-1.0, 0.42, 0, 0.12, 0.84, 0.12, ("-y",))         # outer post
+    box(-0.5, 0.86, 0, 1.05, 0.07, 0.09, ("+x",))         # top rail; its outer end shows over the post
+    box(-0.5, 0.05, 0, 1.1, 0.1, 0.5, ("-y",))            # foot
+    for k in range(4):                                     # slats, from post to upright
+        box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05, ("-x", "+x"))
     write_obj("meshes/wing.obj", pos, fac, note="a fence wing: upright at x 0, panel to -x")
     pos, fac = [], []
     for x in (-2.26, 2.26):  # the cups a pole rests in, on the inner faces of the two uprights
@@ -974,19 +979,27 @@ def crowd_pixel(x, y):
     return tuple(int(round(v * 255)) for v in c)
 
 
+# A stand's crowd is only ever seen from the arena, in front of it (+x) and from about the height
+# of its rows: backs (-x) and undersides (-y) never face the camera, so a crowd box has at most
+# these faces.
+SEEN_FROM_ARENA = ("+x", "+y", "-z", "+z")
+
+
 class ColouredBoxes:
     """Axis-aligned boxes gathered into one OBJ mesh, each face carrying its colour's cell."""
 
     def __init__(self):
         self.positions, self.uvs, self.faces = [], [], []
 
-    def box(self, lo, hi, colour):
+    def box(self, lo, hi, colour, faces=SEEN_FROM_ARENA):
+        """The box from corner lo to corner hi with only the named faces (outward axes)."""
         uv = len(self.uvs)
         self.uvs.append(crowd_uv(colour))
         base = len(self.positions)
         self.positions += [(x, y, z) for x in (lo[0], hi[0]) for y in (lo[1], hi[1]) for z in (lo[2], hi[2])]
         centre = tuple((a + b) / 2 for a, b in zip(lo, hi))
-        for q in ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)):
+        for face in faces:
+            q = BOX_FACES[face]
             for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
                 t = _outward(self.positions, tuple(base + k for k in tri), centre)
                 self.faces.append((t, (uv, uv, uv)))
@@ -994,29 +1007,35 @@ class ColouredBoxes:
 
 def seated_spectator(boxes, x, y, z, k):
     """A spectator sitting on a bench at (x, y, z) (the back of a step, y its top) facing +x: legs
-    bent over the step, a shirt, a head with hair or a cap; one in six cheers with both arms up."""
+    bent over the step, a shirt, a head with hair or a cap; one in six cheers with both arms up.
+    Seen from the arena a spectator is a few dozen pixels tall, so each part keeps only the faces
+    that show: a face that lies against another part or on the bench is left out."""
     shirt = SHIRTS[(k * 7 + k // 3) % len(SHIRTS)]
     skin = SKIN[(k * 5 + k // 7) % len(SKIN)]
     legs = TROUSERS[(k * 3) % len(TROUSERS)]
     hair = HAIR[(k * 11 + 1) % len(HAIR)]
     lean = 0.03 * ((k * 13) % 5 - 2)
     seat = y + 0.42
-    boxes.box((x - 0.12, seat, z - 0.2), (x + 0.42, seat + 0.15, z + 0.2), legs)          # thighs
-    boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat, z + 0.19), legs)                  # shins
+    boxes.box((x - 0.12, seat, z - 0.2), (x + 0.3, seat + 0.15, z + 0.2), legs, ("+y",))        # thighs' top
+    boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat + 0.15, z + 0.19), legs, ("+x", "+y"))  # shins, knees
     boxes.box((x - 0.2 + lean, seat + 0.1, z - 0.21), (x + 0.08 + lean, seat + 0.68, z + 0.21), shirt)
+    # The head: a face in skin under a band of hair (or a cap), the hair (or the cap) over its top
+    # and its sides.
     hx = x - 0.06 + lean * 1.6
-    boxes.box((hx - 0.11, seat + 0.72, z - 0.1), (hx + 0.11, seat + 0.96, z + 0.1), skin)
-    if k % 4 == 0:  # a cap in the shirt's colour, its peak to the arena
-        boxes.box((hx - 0.12, seat + 0.93, z - 0.11), (hx + 0.2, seat + 1.0, z + 0.11), shirt)
-    else:
-        boxes.box((hx - 0.13, seat + 0.9, z - 0.12), (hx + 0.06, seat + 1.01, z + 0.12), hair)
+    top = shirt if k % 4 == 0 else hair
+    boxes.box((hx - 0.12, seat + 0.72, z - 0.11), (hx + 0.11, seat + 0.9, z + 0.11), skin, ("+x",))
+    boxes.box((hx - 0.12, seat + 0.9, z - 0.11), (hx + 0.11, seat + 1.01, z + 0.11), top, ("+x",))
+    boxes.box((hx - 0.12, seat + 0.72, z - 0.11), (hx + 0.11, seat + 1.01, z + 0.11), top, ("+y", "-z", "+z"))
+    if k % 4 == 0:  # the cap's peak to the arena
+        boxes.box((hx + 0.11, seat + 0.93, z - 0.11), (hx + 0.2, seat + 0.97, z + 0.11), shirt, ("+x", "+y"))
+    # Arms in front only: from aside, the shirt's side shows where an arm's would.
     for side in (-1, 1):
         zs = sorted((z + side * 0.21, z + side * 0.31))
         if k % 6 == 1:
-            boxes.box((x - 0.1, seat + 0.6, zs[0]), (x + 0.02, seat + 1.2, zs[1]), shirt)
+            boxes.box((x - 0.1, seat + 0.6, zs[0]), (x + 0.02, seat + 1.2, zs[1]), shirt, ("+x",))
         else:
-            boxes.box((x - 0.14 + lean, seat + 0.3, zs[0]), (x - 0.02 + lean, seat + 0.66, zs[1]), shirt)
-            boxes.box((x - 0.1, seat + 0.15, zs[0]), (x + 0.26, seat + 0.27, zs[1]), skin)
+            boxes.box((x - 0.14 + lean, seat + 0.3, zs[0]), (x - 0.02 + lean, seat + 0.66, zs[1]), shirt, ("+x",))
+            boxes.box((x - 0.1, seat + 0.15, zs[0]), (x + 0.26, seat + 0.27, zs[1]), skin, ("+x", "+y"))
 
 
 def grandstand(name, pos, length, rows):
@@ -1041,7 +1060,8 @@ def grandstand(name, pos, length, rows):
     for r in range(rows):
         top = 0.6 + 0.6 * r
         x = -1.2 * r - 0.3
-        boxes.box((x - 0.2, top, -length / 2 + 0.2), (x + 0.2, top + 0.42, length / 2 - 0.2), SEAT)
+        # The bench's ends are inside the stand's side walls.
+        boxes.box((x - 0.2, top, -length / 2 + 0.2), (x + 0.2, top + 0.42, length / 2 - 0.2), SEAT, ("+x", "+y"))
         for c in range(per_row):
             if (r * 7 + c * 3) % 11 == 0:  # a few empty seats
                 continue

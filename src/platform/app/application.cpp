@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "platform/adsdk/ad_host.h"
@@ -109,9 +113,37 @@ bool loadAdSettings(const AppOptions& options, const std::filesystem::path& cont
     return loadTestNetworkSettingsFile(file, out, error);
 }
 
-}  // namespace
+// The UI's font: baking its atlas (FreeType, no GL) is the longest step of the start that needs
+// no display, so it runs on a thread of its own while the display opens. No thread to be had:
+// the renderer bakes it when it is first asked for, as it does any other font.
+constexpr const char* kUiFont = "DejaVuSans";
 
-int runApplication(const std::vector<std::string>& args, const GameHooks& hooks) {
+std::future<RenderAssets::BakedFont> bakeUiFontAside(const std::filesystem::path& content) {
+    try {
+        return std::async(std::launch::async,
+                          [content] { return RenderAssets::bakeFont(content, kUiFont); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// Builds with leak checks take everything down at the end, so their reports stay complete.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTeardownAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kTeardownAtExit = true;
+#else
+constexpr bool kTeardownAtExit = false;
+#endif
+#else
+constexpr bool kTeardownAtExit = false;
+#endif
+
+// The run itself. `display` is the caller's so that it outlives the world, which goes when this
+// returns, and so the caller decides how the GL driver ends.
+int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
+             std::unique_ptr<render::Display>& display) {
     AppOptions options;
     std::string error;
     if (!parseAppOptions(args, options, error)) {
@@ -152,8 +184,6 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         return 2;
     }
 
-    // The display outlives the world, so the renderer's GL resources go before its context.
-    std::unique_ptr<render::Display> display;
     World world;
     if (options.seed) world.random().seed(*options.seed);
     if (!options.traceFile.empty() && !world.trace().open(options.traceFile, error)) {
@@ -171,8 +201,13 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     }
 
     // The display: a window, an offscreen surface (--headless), or none at all (--no-render).
+    std::optional<RenderAssets::BakedFont> uiFont;
     if (!options.noRender) {
+        std::future<RenderAssets::BakedFont> bake = bakeUiFontAside(renderContentDir());
         display = openAppDisplay(options.headless, options.width, options.height, error);
+        // Joined here, before anything that may end the process (a renderer that cannot start)
+        // and so before any other font is loaded.
+        if (bake.valid()) uiFont = bake.get();
         if (!display) {
             say(error);
             return 1;
@@ -196,6 +231,7 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
     renderSettings.adaptiveScale = !options.headless && !options.fixedRenderScale;
     RenderSystem* renderSystem =
         display ? &installRenderer(world, *display, renderSettings) : nullptr;
+    if (renderSystem && uiFont) renderSystem->adoptFont(std::move(*uiFont));
     UiSystem& ui = installUi(world, renderSystem);
     ui.setSafeArea(options.safeArea);
     EventPump* pump =
@@ -220,7 +256,7 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         if (auto* rs = w.system<RenderSystem>())
             host.drawBanner(rs->renderer(), rs->drawableSize());
     });
-    if (renderSystem) ads.setFont(renderSystem->font("DejaVuSans"));
+    if (renderSystem) ads.setFont(renderSystem->font(kUiFont));
     ScriptPlayer* scriptPlayer = world.system<ScriptPlayer>();
     RunStats* stats =
         options.stats ? &world.addSystem(std::make_unique<RunStats>(renderSystem)) : nullptr;
@@ -299,6 +335,23 @@ int runApplication(const std::vector<std::string>& args, const GameHooks& hooks)
         return 1;
     }
     return hooks.exitStatus ? hooks.exitStatus() : 0;
+}
+
+}  // namespace
+
+int runApplication(const std::vector<std::string>& args, const GameHooks& hooks) {
+    // The display outlives the world, so the renderer's GL resources go before its context.
+    std::unique_ptr<render::Display> display;
+    const int status = runWorld(args, hooks, display);
+    if (hooks.endProcessAtExit && !kTeardownAtExit) {
+        // The world is gone (its files written and closed); what is left is the GL driver's
+        // teardown: joining its threads and unloading its modules, which ending the process
+        // does anyway. The last frame is finished first, so it was really drawn.
+        if (display) display->finishDrawing();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 }  // namespace cr

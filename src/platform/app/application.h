@@ -20,6 +20,9 @@ struct GameHooks {
     std::function<bool(World&, UiSystem&, std::string& firstScene, std::string& error)> start;
     // Asked after the frame loop of a run that did not fail otherwise: the status to return.
     std::function<int()> exitStatus;
+    // For the game's own process: once the world is gone, end the process at once instead of
+    // returning, skipping the GL driver's teardown. Leak-checking builds return as usual.
+    bool endProcessAtExit = false;
 };
 
 // Returns the process exit status: 0 on success, 1 when the run failed (a scene that does not

@@ -15,6 +15,21 @@ std::uint32_t packColour(glm::vec4 colour) {
            (std::uint32_t(c.a) << 24);
 }
 
+std::uint32_t packNormal(glm::vec3 normal) {
+    const glm::vec3 n = glm::round(glm::clamp(normal, -1.0f, 1.0f) * 511.0f);
+    auto field = [](float v) { return std::uint32_t(std::int32_t(v)) & 0x3FFu; };
+    return field(n.x) | (field(n.y) << 10) | (field(n.z) << 20);
+}
+
+glm::vec3 unpackNormal(std::uint32_t packed) {
+    auto component = [packed](int shift) {
+        std::int32_t v = std::int32_t((packed >> shift) & 0x3FFu);
+        if (v >= 512) v -= 1024;  // ten-bit two's complement
+        return std::max(float(v) / 511.0f, -1.0f);
+    };
+    return {component(0), component(10), component(20)};
+}
+
 void appendPlaced(MergedGeometry& out, const MeshData& mesh, const glm::mat4& model,
                   glm::vec4 colour) {
     if (mesh.vertices.empty()) return;
@@ -29,7 +44,7 @@ void appendPlaced(MergedGeometry& out, const MeshData& mesh, const glm::mat4& mo
         g.position = glm::vec3(model * glm::vec4(v.position, 1.0f));
         const glm::vec3 n = normalMatrix * v.normal;
         const float length = glm::length(n);
-        g.normal = length > 0.0f ? n / length : glm::vec3(0, 1, 0);
+        g.normal = packNormal(length > 0.0f ? n / length : glm::vec3(0, 1, 0));
         g.uv = v.uv;
         g.colour = packed;
         if (first && &v == &mesh.vertices.front()) out.bounds = {g.position, g.position};

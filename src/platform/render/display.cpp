@@ -1,6 +1,7 @@
 #include "platform/render/display.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -149,6 +150,11 @@ bool Display::isFullscreen() const {
 
 void Display::present() {
     SDL_GL_SwapWindow(window_);
+}
+
+void Display::finishDrawing() {
+    SDL_GL_MakeCurrent(window_, context_);
+    glFinish();
 }
 
 void Display::makeCurrent() {

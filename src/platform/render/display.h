@@ -61,6 +61,8 @@ class Display {
 
     // Shows the finished frame.
     void present();
+    // Waits until everything drawn so far is on its surface (the driver may draw after present).
+    void finishDrawing();
     // Makes this display's GL context current again (after using another one).
     void makeCurrent();
 

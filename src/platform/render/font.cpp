@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include "platform/render/file_bytes.h"
+#include "platform/render/mip_chain.h"
 #include "platform/render/utf8.h"
 
 namespace cr::render {
@@ -54,7 +55,9 @@ constexpr FreeTypeError kFreeTypeErrors[] =
     return "error " + std::to_string(code);
 }
 
-// One library for every font: fonts are loaded and used on the main thread only.
+// One library for every font. FreeType's library is not safe to use from two threads at once:
+// fonts are loaded on one thread at a time (the start-up bake runs on its own thread while the
+// main thread uses no font, and is joined before any font is used).
 FT_Library freeType() {
     static FreeTypeLibrary library;
     return library.handle;
@@ -70,7 +73,10 @@ struct Font::Data {
     float bakeSize = 0.0f;
     int ascent = 0, descent = 0, lineGap = 0;  // font units
     int atlasWidth = 0, atlasHeight = 0;
-    std::vector<std::uint8_t> atlas;
+    std::vector<std::uint8_t> atlas;  // while baking; then level 0 of `levels`
+    // The atlas with its mip chain, made with the bake so that the thread that bakes a font
+    // (at start-up not the one that draws) does that work too.
+    std::vector<MipLevel> levels;
     std::unordered_map<char32_t, BakedGlyph> glyphs;
     ~Data() {
         if (face) FT_Done_Face(face);
@@ -179,6 +185,8 @@ std::optional<Font> Font::fromTtf(std::vector<std::uint8_t> ttf, std::string* er
     if (FT_Request_Size(d->face, &request) != 0) return fail("font cannot be scaled");
     if (!bake(*d, 1024, 1024) && !bake(*d, 2048, 2048)) return fail("glyphs do not fit the atlas");
     if (d->glyphs.empty()) return fail("font has none of the needed characters");
+    d->levels = buildMipChain(d->atlasWidth, d->atlasHeight, 1, d->atlas);
+    d->atlas = {};
     return Font(std::move(d));
 }
 
@@ -223,7 +231,10 @@ int Font::atlasHeight() const {
     return data_->atlasHeight;
 }
 const std::vector<std::uint8_t>& Font::atlasPixels() const {
-    return data_->atlas;
+    return data_->levels.front().texels;
+}
+const std::vector<MipLevel>& Font::atlasLevels() const {
+    return data_->levels;
 }
 
 namespace {

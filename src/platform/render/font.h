@@ -14,6 +14,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/render/mip_chain.h"
+
 namespace cr::render {
 
 // Debian's fonts-dejavu-core puts the font here.
@@ -59,6 +61,8 @@ class Font {
     int atlasWidth() const;
     int atlasHeight() const;
     const std::vector<std::uint8_t>& atlasPixels() const;  // coverage, rows top-down
+    // The atlas and its mip chain down to 1x1 (level 0 is atlasPixels), ready to upload.
+    const std::vector<MipLevel>& atlasLevels() const;
 
     struct Data;  // defined in font.cpp
 

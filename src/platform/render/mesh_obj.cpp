@@ -60,8 +60,11 @@ std::optional<MeshData> parseObjMesh(std::string_view text, std::string* error) 
     std::vector<glm::vec3> positions, normals;
     std::vector<glm::vec2> uvs;
     MeshData mesh;
-    // One output vertex per distinct (position, uv, normal) corner; -1 marks a missing part.
-    std::map<std::tuple<long, long, long>, std::uint32_t> corners;
+    // One output vertex per distinct corner: its position, uv and normal indices (-1 marks a
+    // missing part) and, for a corner without a normal, the face's own normal, so the triangles
+    // of one flat face share their corners and a hard edge keeps one vertex per side.
+    using Corner = std::tuple<long, long, long, float, float, float>;
+    std::map<Corner, std::uint32_t> corners;
     int lineNumber = 0;
 
     auto fail = [&](const std::string& what) {
@@ -130,9 +133,8 @@ std::optional<MeshData> parseObjMesh(std::string_view text, std::string* error) 
                 flat = length > 0.0f ? flat / length : glm::vec3(0, 1, 0);
                 for (const auto& corner : tri) {
                     auto [pi, ti, ni] = corner;
-                    // Corners without a normal take the face's own, so they are not shared.
-                    const auto key =
-                        ni >= 0 ? corner : std::make_tuple(pi, ti, -2 - long(mesh.indices.size()));
+                    const glm::vec3 own = ni >= 0 ? glm::vec3(0.0f) : flat;
+                    const Corner key{pi, ti, ni, own.x, own.y, own.z};
                     auto found = corners.find(key);
                     if (found == corners.end()) {
                         MeshVertex v;

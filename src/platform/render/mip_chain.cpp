@@ -44,7 +44,11 @@ std::vector<MipLevel> buildMipChain(int width, int height, int channels,
 
 void uploadMipmapped(unsigned internalFormat, unsigned format, int width, int height, int channels,
                      const std::vector<std::uint8_t>& texels) {
-    const std::vector<MipLevel> levels = buildMipChain(width, height, channels, texels);
+    uploadMipLevels(internalFormat, format, buildMipChain(width, height, channels, texels));
+}
+
+void uploadMipLevels(unsigned internalFormat, unsigned format,
+                     const std::vector<MipLevel>& levels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t i = 0; i < levels.size(); ++i)
         glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(internalFormat), levels[i].width,

@@ -18,6 +18,9 @@ struct MipLevel {
 std::vector<MipLevel> buildMipChain(int width, int height, int channels,
                                     const std::vector<std::uint8_t>& texels);
 
+// Uploads ready levels (level 0 first) into the bound GL_TEXTURE_2D.
+void uploadMipLevels(unsigned internalFormat, unsigned format, const std::vector<MipLevel>& levels);
+
 // Uploads `texels` with its full mip chain into the bound GL_TEXTURE_2D. `internalFormat` and
 // `format` are GL enums (e.g. GL_RGBA8 / GL_RGBA) matching `channels`.
 void uploadMipmapped(unsigned internalFormat, unsigned format, int width, int height, int channels,

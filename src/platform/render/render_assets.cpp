@@ -278,21 +278,42 @@ render::TextureId RenderAssets::sprite(const std::string& name) {
     return id;
 }
 
-render::FontId RenderAssets::font(const std::string& name) {
-    // "DejaVuSans" and "DejaVuSans.ttf" are one font.
+namespace {
+
+// "DejaVuSans" and "DejaVuSans.ttf" are one font; an empty name is the default one.
+std::string fontAssetName(const std::string& name) {
     std::string asset = name.empty() ? std::string("DejaVuSans") : name;
     if (endsWith(asset, ".ttf")) asset.resize(asset.size() - 4);
-    if (auto it = fonts_.find(asset); it != fonts_.end()) return it->second;
-    render::FontId id{};
-    std::string error = "not a plain relative name";
-    if (isSafeAssetName(asset)) {
-        error.clear();
-        auto loaded =
-            render::Font::loadWithFallback(fileFor(dir_, "fonts", asset, ".ttf").string(), &error);
-        if (loaded) id = renderer_.createFont(std::move(*loaded));
+    return asset;
+}
+
+}  // namespace
+
+RenderAssets::BakedFont RenderAssets::bakeFont(const std::filesystem::path& dir,
+                                               const std::string& name) {
+    const std::string asset = fontAssetName(name);
+    BakedFont baked;
+    baked.name = asset;
+    if (!isSafeAssetName(asset)) {
+        baked.problem = "not a plain relative name";
+        return baked;
     }
-    if (!error.empty()) report("font \"" + asset + "\": " + error);
-    fonts_.emplace(asset, id);
+    baked.font = render::Font::loadWithFallback(fileFor(dir, "fonts", asset, ".ttf").string(),
+                                                &baked.problem);
+    return baked;
+}
+
+render::FontId RenderAssets::font(const std::string& name) {
+    if (auto it = fonts_.find(fontAssetName(name)); it != fonts_.end()) return it->second;
+    return adoptFont(bakeFont(dir_, name));
+}
+
+render::FontId RenderAssets::adoptFont(BakedFont baked) {
+    if (auto it = fonts_.find(baked.name); it != fonts_.end()) return it->second;
+    render::FontId id{};
+    if (baked.font) id = renderer_.createFont(std::move(*baked.font));
+    if (!baked.problem.empty()) report("font \"" + baked.name + "\": " + baked.problem);
+    fonts_.emplace(baked.name, id);
     return id;
 }
 

@@ -94,6 +94,10 @@ render::FontId RenderSystem::font(const std::string& assetName) {
     return assets_ ? assets_->font(assetName) : render::FontId{};
 }
 
+render::FontId RenderSystem::adoptFont(RenderAssets::BakedFont baked) {
+    return assets_ ? assets_->adoptFont(std::move(baked)) : render::FontId{};
+}
+
 render::TextureId RenderSystem::sprite(const std::string& assetName) {
     return assets_ ? assets_->sprite(assetName) : render::TextureId{};
 }

@@ -8,7 +8,7 @@
 //                           without a camera) and submits the static batches and the visuals of
 //                           active objects; systems added later draw 2D overlay in their render
 //   phaseEnded(Render)      ends the frame (the overlay is flushed); readScreen works from here
-//   phaseEnded(EndOfFrame)  presents; at most two frames stay queued on the GPU
+//   phaseEnded(EndOfFrame)  presents; at most one frame stays queued on the GPU
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +67,9 @@ class RenderSystem final : public WorldSystem {
     // The font asset content/fonts/NAME.ttf (NAME may end in ".ttf"; empty: DejaVuSans), loaded
     // once; an empty handle (and one log line) when it cannot be loaded.
     render::FontId font(const std::string& assetName);
+    // A font baked ahead (RenderAssets::bakeFont, e.g. on another thread while the display
+    // opened) taken in as the asset of its name.
+    render::FontId adoptFont(RenderAssets::BakedFont baked);
     // The sprite asset content/sprites/NAME.png as a clamped texture, loaded once; an empty
     // handle (and one log line) when it cannot be loaded.
     render::TextureId sprite(const std::string& assetName);

@@ -37,6 +37,7 @@ struct GpuGeometry {
     GlBuffer vertices;
     GlBuffer indices;
     GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_INT;
     std::int64_t bytes = 0;
 };
 
@@ -45,20 +46,30 @@ auto attribOffset(std::size_t bytes) {
 }
 
 // The vertex array with its vertex and index buffers filled; left bound for the attributes.
-GpuGeometry uploadBuffers(const void* vertices, std::size_t vertexBytes,
+// Indices of a mesh of at most 65,536 vertices (nearly all of them) go up as 16-bit numbers.
+GpuGeometry uploadBuffers(const void* vertices, std::size_t vertexCount, std::size_t vertexBytes,
                           const std::vector<std::uint32_t>& indices) {
     GpuGeometry g;
     g.vao = makeVertexArray();
     g.vertices = makeBuffer();
     g.indices = makeBuffer();
     g.indexCount = GLsizei(indices.size());
-    g.bytes = std::int64_t(vertexBytes + indices.size() * sizeof(std::uint32_t));
     glBindVertexArray(g.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    std::size_t indexBytes = indices.size() * sizeof(std::uint32_t);
+    if (vertexCount <= 65536) {
+        const std::vector<std::uint16_t> narrow(indices.begin(), indices.end());
+        indexBytes = narrow.size() * sizeof(std::uint16_t);
+        g.indexType = GL_UNSIGNED_SHORT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), narrow.data(),
+                     GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    g.bytes = std::int64_t(vertexBytes + indexBytes);
     return g;
 }
 
@@ -68,7 +79,7 @@ void describeGpuVertex(GLsizei stride, std::size_t base) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                           attribOffset(base + offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
                           attribOffset(base + offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
@@ -80,7 +91,8 @@ void describeGpuVertex(GLsizei stride, std::size_t base) {
 
 GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
                            const std::vector<std::uint32_t>& indices) {
-    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuVertex), indices);
+    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size(),
+                                  vertices.size() * sizeof(GpuVertex), indices);
     describeGpuVertex(GLsizei(sizeof(GpuVertex)), 0);
     glBindVertexArray(0);
     return g;
@@ -107,8 +119,8 @@ struct GpuSkinnedVertex {
 
 GpuGeometry uploadSkinnedGeometry(const std::vector<GpuSkinnedVertex>& vertices,
                                   const std::vector<std::uint32_t>& indices) {
-    GpuGeometry g =
-        uploadBuffers(vertices.data(), vertices.size() * sizeof(GpuSkinnedVertex), indices);
+    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size(),
+                                  vertices.size() * sizeof(GpuSkinnedVertex), indices);
     const auto stride = GLsizei(sizeof(GpuSkinnedVertex));
     describeGpuVertex(stride, offsetof(GpuSkinnedVertex, base));
     // Bone indices as plain numbers (read with int() in the shader), weights as 0..1.
@@ -222,17 +234,24 @@ struct Renderer::Impl {
     Display* display = nullptr;
     RendererOptions options;
     std::vector<SceneProgram> scenePrograms;  // kScenePrograms, indexed by SceneDraw::shading
+    // Built on the first shadow pass, as the scene programs are on their first draw: a scene
+    // without shadows (the menu) never pays for them.
     struct DepthProgram {
-        ShaderProgram program;
+        DeferredProgram deferred;
+        const ShaderProgram* program = nullptr;  // set once built
         int model = -1, lightViewProjection = -1, bones = -1;
     };
     std::vector<DepthProgram> depthPrograms;  // rigid, skinned
+    bool depthProgramsReady();
     std::optional<ShaderProgram> blob;
     int blobViewProjection = -1;
     std::optional<SkyPass> sky;
     std::optional<OverlayPass> overlay;
     std::optional<ShadowMap> shadowMap;
     GlTexture white;
+    // Until the first frame is drawn: the driver compiles what each pass draws as it first
+    // meets it, on the thread that issues the draws.
+    bool firstFrame = true;
     GlVertexArray blobVao;
     GlBuffer blobBuffer;
     std::optional<FramePacer> pacer;
@@ -272,7 +291,7 @@ struct Renderer::Impl {
                  FrameStats& stats, bool forShadow);
     void drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
                    FrameStats& stats);
-    void drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
+    bool drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
                            FrameStats& stats);
     void drawBlobs(const glm::mat4& viewProjection, FrameStats& stats);
 };
@@ -320,12 +339,7 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     for (const char* skinning : {shaders::kSceneRigid, shaders::kSceneSkinned}) {
         const std::string vertex =
             std::string(shaders::kSceneVersion) + skinning + shaders::kDepthVertexBody;
-        auto depth = ShaderProgram::build("shadow", vertex.c_str(), shaders::kDepthFragment, error);
-        if (!depth) return nullptr;
-        const int model = depth->uniform("uModel");
-        const int lightViewProjection = depth->uniform("uLightViewProjection");
-        const int bones = depth->uniform("uBones");
-        impl->depthPrograms.push_back({std::move(*depth), model, lightViewProjection, bones});
+        impl->depthPrograms.push_back({DeferredProgram("shadow", vertex, shaders::kDepthFragment)});
     }
     impl->blob = ShaderProgram::build("blob", shaders::kBlobVertex, shaders::kBlobFragment, error);
     if (!impl->blob) return nullptr;
@@ -377,7 +391,7 @@ MeshId Renderer::createMesh(const MeshData& mesh) {
     std::vector<GpuVertex> vertices;
     vertices.reserve(mesh.vertices.size());
     for (const MeshVertex& v : mesh.vertices)
-        vertices.push_back({v.position, v.normal, v.uv, 0xFFFFFFFFu});
+        vertices.push_back({v.position, packNormal(v.normal), v.uv, 0xFFFFFFFFu});
     const std::vector<std::uint32_t> indices = wholeTriangles(mesh.indices, mesh.vertices.size());
     if (indices.size() != mesh.indices.size())
         impl_->warnOnce("mesh has indices out of range or a partial triangle; those were dropped");
@@ -397,7 +411,7 @@ MeshId Renderer::createSkinnedMesh(const SkinnedMeshData& mesh) {
     std::vector<GpuSkinnedVertex> vertices;
     vertices.reserve(mesh.vertices.size());
     for (const SkinnedVertex& v : mesh.vertices) {
-        GpuSkinnedVertex g{{v.position, v.normal, glm::vec2(0.0f), v.colour}, {}, {}};
+        GpuSkinnedVertex g{{v.position, packNormal(v.normal), glm::vec2(0.0f), v.colour}, {}, {}};
         for (int k = 0; k < 4; ++k) {
             g.bones[k] = v.bones[std::size_t(k)];
             g.weights[k] = v.weights[std::size_t(k)];
@@ -522,7 +536,7 @@ void Renderer::destroyStaticBatch(StaticBatchId id) {
 FontId Renderer::createFont(Font font) {
     GpuTexture atlas{makeTexture(), textureBytes(font.atlasWidth(), font.atlasHeight(), 1, true)};
     glBindTexture(GL_TEXTURE_2D, atlas.texture.id());
-    uploadMipmapped(GL_R8, GL_RED, font.atlasWidth(), font.atlasHeight(), 1, font.atlasPixels());
+    uploadMipLevels(GL_R8, GL_RED, font.atlasLevels());
     // Coverage in red becomes white with that alpha, so text shares the overlay shader.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -665,8 +679,26 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
     }
 }
 
-void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
+bool Renderer::Impl::depthProgramsReady() {
+    for (DepthProgram& p : depthPrograms) {
+        if (p.program) continue;
+        std::string error;
+        const ShaderProgram* s = p.deferred.get(&error);
+        if (!s) {
+            warnOnce("a shadow program could not be built; shadows are off: " + error);
+            return false;
+        }
+        p.model = s->uniform("uModel");
+        p.lightViewProjection = s->uniform("uLightViewProjection");
+        p.bones = s->uniform("uBones");
+        p.program = s;
+    }
+    return true;
+}
+
+bool Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
                                        const glm::mat4& lightViewProj, FrameStats& stats) {
+    if (!depthProgramsReady()) return false;
     shadowMap->beginRender();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -676,27 +708,28 @@ void Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     for (const DepthProgram& p : depthPrograms) {
-        glUseProgram(p.program.id());
+        glUseProgram(p.program->id());
         glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     }
     const DepthProgram* current = nullptr;
     for (const SceneDraw& d : list) {
         const DepthProgram& p = depthPrograms[d.bones ? 1 : 0];
         if (&p != current) {
-            glUseProgram(p.program.id());
+            glUseProgram(p.program->id());
             current = &p;
         }
         if (d.bones && d.boneCount > 0)
             glUniform4fv(p.bones, d.boneCount * 3, glm::value_ptr(d.bones[0]));
         glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
         glBindVertexArray(d.geometry->vao.id());
-        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, d.geometry->indexType, nullptr);
         ++stats.drawCalls;
         stats.triangles += d.geometry->indexCount / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
@@ -775,7 +808,7 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
         // Meshes are clockwise from outside; a mirroring matrix turns that around.
         glFrontFace(glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
         glBindVertexArray(d.geometry->vao.id());
-        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, d.geometry->indexCount, d.geometry->indexType, nullptr);
         ++stats.drawCalls;
         stats.triangles += d.geometry->indexCount / 3;
     }
@@ -852,8 +885,8 @@ FrameStats Renderer::endFrame() {
         r.collect(Frustum(lightViewProj), eye, true, casters, stats, true);
         shadows = !casters.empty();  // nothing casts: skip the pass and the lookups
     }
+    if (shadows) shadows = r.drawShadowCasters(casters, lightViewProj, stats);
     if (shadows) {
-        r.drawShadowCasters(casters, lightViewProj, stats);
         // Clip space -1..1 to texture space 0..1.
         glm::mat4 bias(0.5f);
         bias[3] = glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
@@ -910,14 +943,22 @@ FrameStats Renderer::endFrame() {
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+    // In the first frame each pass is handed to the driver as soon as it is issued, so that a
+    // software rasteriser's threads fill it in while the next pass is being compiled; in later
+    // frames, with nothing left to compile, the whole frame goes at once.
+    const bool handOverEachPass = r.firstFrame;
+    r.firstFrame = false;
     r.drawScene(opaque, frame, stats);
+    if (handOverEachPass) glFlush();
 
     if (setup.drawSky) {
         r.sky->draw(setup.sky, view, projection, setup.timeSeconds);
         ++stats.drawCalls;
         ++stats.triangles;
+        if (handOverEachPass) glFlush();
     }
     r.drawBlobs(viewProjection, stats);
+    if (handOverEachPass) glFlush();
 
     if (!transparent.empty()) {
         glEnable(GL_DEPTH_TEST);

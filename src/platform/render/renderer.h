@@ -45,8 +45,10 @@ struct RendererOptions {
     // Static batches keep one buffer per material per square cell of this many metres on the
     // ground, so the parts of a course out of view are skipped.
     float batchCellSize = 32.0f;
-    // Frames the GPU may be behind the CPU: more buys nothing but memory and input lag.
-    int framesInFlight = 2;
+    // Frames the GPU may be behind the CPU. One lets the CPU build the next frame while the GPU
+    // draws this one; each more buys only input lag and memory (a software rasteriser holds the
+    // binned triangles of every queued frame).
+    int framesInFlight = 1;
     // The 3D scene's share of the screen's width and height (kMinRenderScale..1); the 2D
     // overlay is always drawn at full size. See setRenderScale.
     float renderScale = 1.0f;

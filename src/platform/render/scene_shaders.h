@@ -51,13 +51,12 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 uniform float uTwoSided;  // 1: light the side that faces the camera (thin flags, banners)
 out vec3 vToEye;
-out vec4 vColour;
+out vec4 vColour;  // lit by the sun and the ambient light (only the ambient with the shadow map)
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if LIT
-out vec3 vAmbient;
-out vec3 vSun;
+#if SHADOWS
+out vec3 vSun;  // the colour in full sun, to be scaled by the shadow map
 #endif
 #if SHADOWS
 out vec3 vShadowCoord;
@@ -75,7 +74,7 @@ void main() {
 #endif
     vec4 world = uModel * vec4(position, 1.0);
     vToEye = uCameraPosition - world.xyz;
-    vColour = uColour * aColour;
+    vec4 colour = uColour * aColour;
 #if TEXTURED
     vUv = aUv;
 #endif
@@ -83,8 +82,18 @@ void main() {
     vec3 n = normalize(uNormalMatrix * normal);
     // A face is seen from one side only, so the side towards the camera is the lit one.
     if (uTwoSided > 0.5 && dot(n, vToEye) < 0.0) n = -n;
-    vAmbient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vSun = uLightColour * max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 sun = uLightColour * max(dot(n, uToLight), 0.0);
+    // The light is multiplied in here rather than per pixel: every varying costs the software
+    // rasteriser memory for each triangle it bins, and the texel multiplies both terms alike.
+#if SHADOWS
+    vColour = vec4(colour.rgb * ambient, colour.a);
+    vSun = colour.rgb * sun;
+#else
+    vColour = vec4(colour.rgb * (ambient + sun), colour.a);
+#endif
+#else
+    vColour = colour;
 #endif
 #if SHADOWS
     vShadowCoord = (uShadowMatrix * world).xyz;
@@ -109,8 +118,7 @@ in vec4 vColour;
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
-#if LIT
-in vec3 vAmbient;
+#if SHADOWS
 in vec3 vSun;
 #endif
 uniform vec3 uFogColour;
@@ -139,15 +147,14 @@ float sunVisibility() {
 
 void main() {
 #if TEXTURED
-    vec4 base = vColour * texture(uTexture, vUv);
+    vec4 texel = texture(uTexture, vUv);
 #else
-    vec4 base = vColour;
+    vec4 texel = vec4(1.0);
 #endif
+    vec4 base = vColour * texel;
     vec3 colour = base.rgb;
 #if SHADOWS
-    colour *= vAmbient + vSun * sunVisibility();
-#elif LIT
-    colour *= vAmbient + vSun;
+    colour += vSun * texel.rgb * sunVisibility();
 #endif
     float fog = clamp((length(vToEye) - uFogParams.x) * uFogParams.y, 0.0, 1.0) * uFogParams.z;
     fragColour = vec4(mix(colour, uFogColour, fog), base.a);
