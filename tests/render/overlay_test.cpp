@@ -111,6 +111,48 @@ TEST_F(OverlayTest, TextureAndUvRectangleSelectTheRightPartOfTheImage) {
     EXPECT_LE(difference(pixel(image, 110, 10), {128, 128, 128}), 1);
 }
 
+// Plain and textured quads, rounded or square, take different programs; mixed in one frame
+// each must keep its own look whatever was drawn before it.
+TEST_F(OverlayTest, MixedQuadsEachKeepTheirTextureAndCorners) {
+    const RgbaImage yellow{1, 1, {255, 255, 0, 255}};
+    TextureOptions crisp;
+    crisp.smooth = false;
+    crisp.mipmaps = false;
+    std::string error;
+    const TextureId texture = renderer_->createTexture(yellow, crisp, &error);
+    ASSERT_TRUE(texture.valid()) << error;
+    struct Case {
+        const char* what;
+        bool textured;
+        float radius;
+    };
+    const Case cases[] = {{"plain, rounded", false, 8},
+                          {"textured, square", true, 0},
+                          {"textured, rounded", true, 8},
+                          {"plain, square", false, 0},
+                          {"textured, rounded again", true, 8}};
+    const RgbImage image = drawOverlay([&] {
+        float x = 10;
+        for (const Case& c : cases) {
+            renderer_->drawRect({.position = {x, 10},
+                                 .size = {28, 28},
+                                 .colour = {1, 0, 1, 1},
+                                 .texture = c.textured ? texture : TextureId{},
+                                 .cornerRadius = c.radius});
+            x += 30;
+        }
+    });
+    int x = 10;
+    for (const Case& c : cases) {
+        // Magenta alone, or magenta times the yellow texture (red) where it is textured.
+        const glm::ivec3 inside = c.textured ? glm::ivec3(255, 0, 0) : glm::ivec3(255, 0, 255);
+        const glm::ivec3 corner = c.radius > 0 ? glm::ivec3(0) : inside;
+        EXPECT_EQ(pixel(image, x + 14, 24), inside) << c.what;
+        EXPECT_EQ(pixel(image, x, 10), corner) << c.what << ": corner";
+        x += 30;
+    }
+}
+
 TEST_F(OverlayTest, TextPutsInkInsideItsMeasuredBox) {
     const FontId font = loadFont();
     const TextStyle style{font, 24, {1, 1, 1, 1}};

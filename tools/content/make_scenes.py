@@ -401,19 +401,40 @@ def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True
 GROUND_TILE = {"sand": 8.0, "grass": 16.0}  # metres one tile of the texture covers
 
 
-def textured_ground(name, material, pos, size, tint=(1, 1, 1, 1)):
+def textured_ground(name, material, pos, size, tint=(1, 1, 1, 1), hole=None):
     """A flat rectangle of `size` (x, z) metres whose texture repeats every GROUND_TILE metres
     of the material, so the sand's rake lines and the grass's stripes keep one width on every
-    plane. Writes the rectangle's mesh (named after its size) the first time it is asked for."""
+    plane. Writes the rectangle's mesh (named after its size) the first time it is asked for.
+
+    `hole` (x0, x1, z0, z1, in the plane's own metres) leaves out what a higher plane covers
+    anyway: every ground pixel is then rasterised once instead of once per plane stacked under
+    it. The hole should stay a few metres inside the plane above, so no ray can slip under that
+    plane's edge (the planes are a centimetre or two apart) and into the hole."""
     sx, sz = size
     mesh = "ground_%s_%dx%d" % (material, round(sx), round(sz))
     tile = GROUND_TILE[material]
     corners = [(-sx / 2, 0, -sz / 2), (-sx / 2, 0, sz / 2), (sx / 2, 0, -sz / 2), (sx / 2, 0, sz / 2)]
+    if hole is None:
+        # Both triangles face +y: cross(b - a, c - a) points up.
+        faces = [(0, 1, 2), (2, 1, 3)]
+    else:
+        hx0, hx1, hz0, hz1 = hole
+        mesh += "_hole_%dx%d" % (round(hx1 - hx0), round(hz1 - hz0))
+        corners += [(hx0, 0, hz0), (hx0, 0, hz1), (hx1, 0, hz0), (hx1, 0, hz1)]
+        # The frame between the outer corners 0-3 and the hole's 4-7, two triangles a side.
+        faces = [_facing_up(corners, t) for t in
+                 [(0, 1, 4), (4, 1, 5), (1, 3, 5), (5, 3, 7), (3, 2, 7), (7, 2, 6), (2, 0, 6), (6, 0, 4)]]
     uvs = [(x / tile, z / tile) for x, _, z in corners]
-    # Both triangles face +y: cross(b - a, c - a) points up.
-    write_obj("meshes/%s.obj" % mesh, corners, [((0, 1, 2), (0, 1, 2)), ((2, 1, 3), (2, 1, 3))], uvs,
+    write_obj("meshes/%s.obj" % mesh, corners, [(f, f) for f in faces], uvs,
               note="%s ground %g x %g m, its texture repeating every %g m" % (material, sx, sz, tile))
     return shape(name, mesh, list(tint), pos, (1, 1, 1), shadow=False, material=material)
+
+
+def _facing_up(positions, tri):
+    """The triangle of a flat ground mesh, turned if needed so that cross(b - a, c - a) points up."""
+    a, b, c = (positions[i] for i in tri)
+    up = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2])
+    return tri if up > 0 else (tri[0], tri[2], tri[1])
 
 
 def zone(name, tag, pos, size, center):
@@ -597,9 +618,13 @@ def display_horse(n, pos, heading, clip="IdleA", clips="horse"):
             "children": [horse_rig(n)]}
 
 
-def ground(size=1200):
+def ground(size=1200, hole=None):
     return {"name": "Ground", "components": [{"type": "GroundPlane"}], "children": [
-        textured_ground("Grass", "grass", (0, 0, 0), (size, size))]}
+        textured_ground("Grass", "grass", (0, 0, 0), (size, size), hole=hole)]}
+
+
+# How far inside the plane above a hole in the plane beneath stays (see textured_ground).
+HOLE_INSET = 3.0
 
 
 def light():
@@ -1074,6 +1099,13 @@ def ring_points(x0, x1, z0, z1, gap, step, seed):
     return out
 
 
+def arena_hole():
+    """The part of the play scene's grass that every environment covers with a plane of its own
+    (the field's sand, the valley's show ground), HOLE_INSET inside it."""
+    x0, x1, z0, z1 = arena_bounds(8)
+    return (x0 + HOLE_INSET, x1 - HOLE_INSET, z0 + HOLE_INSET, z1 - HOLE_INSET)
+
+
 def field_environment():
     """The sand arena: boards with banners round the courses, a grandstand and the judges' box on
     the west side, trees beyond, under a warm sun with haze on the horizon."""
@@ -1081,7 +1113,8 @@ def field_environment():
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     kids = [env_light((-0.45, -0.8, 0.38), (1.0, 0.95, 0.84), (0.5, 0.56, 0.66), (0.76, 0.83, 0.9), 140, 600),
             textured_ground("Sand", "sand", (cx, 0.02, cz), (x1 - x0, z1 - z0)),
-            textured_ground("Track", "sand", (cx, 0.015, cz), (x1 - x0 + 6, z1 - z0 + 6), tint=(0.88, 0.86, 0.84, 1))]
+            textured_ground("Track", "sand", (cx, 0.015, cz), (x1 - x0 + 6, z1 - z0 + 6), tint=(0.88, 0.86, 0.84, 1),
+                            hole=(x0 - cx + HOLE_INSET, x1 - cx - HOLE_INSET, z0 - cz + HOLE_INSET, z1 - cz - HOLE_INSET))]
     kids += boards(x0, x1, z0, z1)
     kids.append(grandstand("Grandstand", (x0 - 4, 0, cz - 30), 44, 5))
     kids.append(grandstand("GrandstandNorth", (cx, 0, z1 + 4), 36, 4))
@@ -1198,7 +1231,7 @@ def play():
         {"id": "gm", "name": "GAME_MANAGER", "components": [
             {"type": "GameManager", "fields": gm_fields}, {"type": "MainScript", "fields": ms_fields},
             {"type": "PauseMenuButtons", "fields": {"PauseObj": "@pausePanel", "Loading": "@loading"}}]},
-        ground(1600), screenshot(), ridden_horse(1, 7.5), ridden_horse(2, 7.0), ghost_horse(),
+        ground(1600, hole=arena_hole()), screenshot(), ridden_horse(1, 7.5), ridden_horse(2, 7.0), ghost_horse(),
         {"name": "Courses", "children": [course(n) for n in range(1, 11)]},
         {"name": "StartMarkers", "children": starts},
         guide_beacon(),

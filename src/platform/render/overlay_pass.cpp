@@ -8,56 +8,91 @@
 namespace cr::render {
 namespace {
 
-const char* kVertexShader = R"(#version 300 es
+// Built in four variants by prefixing defines: with or without a texture (plain rectangles
+// skip the texel fetch) and with or without rounded corners (text and square sprites skip the
+// distance to the rounded rectangle). A software rasteriser runs both sides of a branch, so
+// each overlay pixel pays only for what its quad needs.
+const char* kVersion = "#version 300 es\n";
+
+const char* kVertexBody = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec3 aShape;
 uniform vec2 uScreenSize;
-out vec2 vUv;
 out vec4 vColour;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if ROUNDED
 out vec2 vLocal;
 out vec3 vShape;
+#endif
 void main() {
-    vUv = aUv;
     vColour = aColour;
+#if TEXTURED
+    vUv = aUv;
+#endif
+#if ROUNDED
     vLocal = aLocal;
     vShape = aShape;
+#endif
     vec2 ndc = aPosition / uScreenSize * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+const char* kFragmentBody = R"(
 precision mediump float;
+in vec4 vColour;
+#if TEXTURED
 uniform sampler2D uTexture;
 in vec2 vUv;
-in vec4 vColour;
+#endif
+#if ROUNDED
 in vec2 vLocal;
 in vec3 vShape;
+#endif
 out vec4 fragColour;
 void main() {
+#if TEXTURED
     vec4 colour = texture(uTexture, vUv) * vColour;
-    if (vShape.z > 0.0) {
-        // Signed distance to the rounded rectangle, one pixel of anti-aliasing at the edge.
-        vec2 q = abs(vLocal) - vShape.xy + vShape.z;
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-        colour.a *= clamp(0.5 - dist, 0.0, 1.0);
-    }
+#else
+    vec4 colour = vColour;
+#endif
+#if ROUNDED
+    // Signed distance to the rounded rectangle, one pixel of anti-aliasing at the edge.
+    vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    colour.a *= clamp(0.5 - dist, 0.0, 1.0);
+#endif
     fragColour = colour;
 }
 )";
 
+int variantOf(bool textured, bool rounded) {
+    return (textured ? 1 : 0) + (rounded ? 2 : 0);
+}
+
 }  // namespace
 
 std::optional<OverlayPass> OverlayPass::create(std::string* error) {
-    auto program = ShaderProgram::build("overlay", kVertexShader, kFragmentShader, error);
-    if (!program) return std::nullopt;
-    OverlayPass pass(std::move(*program));
-    pass.screenSizeLocation_ = pass.program_.uniform("uScreenSize");
-    glUseProgram(pass.program_.id());
-    glUniform1i(pass.program_.uniform("uTexture"), 0);
+    OverlayPass pass;
+    for (int variant = 0; variant < kVariants; ++variant) {
+        const std::string defines =
+            std::string(kVersion) +
+            (variant & 1 ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") +
+            (variant & 2 ? "#define ROUNDED 1\n" : "#define ROUNDED 0\n");
+        auto program = ShaderProgram::build("overlay", (defines + kVertexBody).c_str(),
+                                            (defines + kFragmentBody).c_str(), error);
+        if (!program) return std::nullopt;
+        Program& p = pass.programs_[std::size_t(variant)];
+        p.screenSize = program->uniform("uScreenSize");
+        glUseProgram(program->id());
+        glUniform1i(program->uniform("uTexture"), 0);
+        p.program = std::move(*program);
+    }
 
     pass.vao_ = makeVertexArray();
     pass.vertexBuffer_ = makeBuffer();
@@ -94,8 +129,10 @@ void OverlayPass::addQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::ve
     vertices_.push_back({max, uvMax, colour, max - centre, shape});
     vertices_.push_back(
         {{min.x, max.y}, {uvMin.x, uvMax.y}, colour, glm::vec2(min.x, max.y) - centre, shape});
-    if (commands_.empty() || commands_.back().texture != texture)
-        commands_.push_back({texture, std::uint32_t(indices_.size()), 0});
+    const int variant = variantOf(texture.valid(), radius > 0.0f);
+    if (commands_.empty() || commands_.back().texture != texture ||
+        commands_.back().variant != variant)
+        commands_.push_back({texture, variant, std::uint32_t(indices_.size()), 0});
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     commands_.back().indexCount += 6;
 }
@@ -141,8 +178,10 @@ int OverlayPass::draw(glm::ivec2 size, const std::function<GLuint(TextureId)>& r
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    glUseProgram(program_.id());
-    glUniform2f(screenSizeLocation_, float(size.x), float(size.y));
+    for (const Program& p : programs_) {
+        glUseProgram(p.program->id());
+        glUniform2f(p.screenSize, float(size.x), float(size.y));
+    }
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
@@ -151,7 +190,12 @@ int OverlayPass::draw(glm::ivec2 size, const std::function<GLuint(TextureId)>& r
                  indices_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     int calls = 0;
+    int current = -1;
     for (const Command& c : commands_) {
+        if (c.variant != current) {
+            glUseProgram(programs_[std::size_t(c.variant)].program->id());
+            current = c.variant;
+        }
         GLuint texture = c.texture.valid() ? resolve(c.texture) : 0;
         glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
         glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,

@@ -1,6 +1,7 @@
 #pragma once
 // The GL side of the overlay: quads are collected during the frame and drawn in submission order,
 // merged into as few draw calls as the texture changes allow. Internal to the renderer.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,19 +45,25 @@ class OverlayPass {
     };
     struct Command {
         TextureId texture{};
+        int variant;  // which of the programs: textured (bit 0), rounded (bit 1)
         std::uint32_t firstIndex;
         std::uint32_t indexCount;
     };
 
-    explicit OverlayPass(ShaderProgram program) : program_(std::move(program)) {}
+    struct Program {
+        std::optional<ShaderProgram> program;
+        int screenSize = -1;
+    };
+    static constexpr int kVariants = 4;
+
+    OverlayPass() = default;
     void addQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
                  std::uint32_t colour, float radius, TextureId texture);
 
-    ShaderProgram program_;
+    std::array<Program, kVariants> programs_{};
     GlVertexArray vao_;
     GlBuffer vertexBuffer_;
     GlBuffer indexBuffer_;
-    int screenSizeLocation_ = -1;
     std::vector<Vertex> vertices_{};
     std::vector<std::uint32_t> indices_{};
     std::vector<Command> commands_{};
