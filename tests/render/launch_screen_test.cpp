@@ -87,6 +87,83 @@ TEST(LaunchScreen, ReadsWhatItCanAndSaysWhatItCannot) {
     }
 }
 
+// The captions over the plate: read when they are whole, each bad one left out with its own line,
+// all of them left out (one line) without the plate's units to place them in.
+TEST(LaunchScreen, CaptionsAreReadOneByOneAndNeedThePlatesUnits) {
+    const std::vector<std::uint8_t> png = twoPixelPng();
+    const std::string head = R"({"colour": [0.2, 0.4, 0.6], "image": "sprites/plate.png", )";
+    const std::string title =
+        R"({"text": "Clearround", "centre": [0, -16], "pixelSize": 72, "colour": [1, 1, 1]})";
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> texts;
+        std::size_t logLines;
+    } cases[] = {
+        {"captions",
+         head + R"("plateUnits": [760, 150], "texts": [)" + title + "]}",
+         {"Clearround"},
+         0},
+        {"bad_caption_skipped",
+         head + R"("plateUnits": [760, 150], "texts": [{"text": 5, "pixelSize": 9}, )" + title +
+             R"(, {"text": "x", "pixelSize": -1}, {"text": "y", "pixelSize": 9, "centre": [1]}]})",
+         {"Clearround"},
+         3},
+        {"no_units", head + R"("texts": [)" + title + "]}", {}, 1},
+        {"zero_units", head + R"("plateUnits": [0, 150], "texts": [)" + title + "]}", {}, 1},
+        {"texts_not_a_list", head + R"("plateUnits": [760, 150], "texts": 3})", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path content = contentWith(c.name, c.settings, &png);
+        std::vector<std::string> log;
+        const LaunchScreen launch =
+            loadLaunchScreen(content, [&log](const std::string& line) { log.push_back(line); });
+        std::vector<std::string> texts;
+        for (const LaunchText& t : launch.texts)
+            texts.push_back(t.text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(log.size(), c.logLines);
+        EXPECT_TRUE(launch.plate.has_value());
+        fs::remove_all(content);
+    }
+}
+
+// A caption is written in its colour where its glyphs are and nowhere else: an "I" on black is
+// lit in a column about the plate's centre, the corners stay black, and a caption placed off the
+// image touches nothing.
+TEST(LaunchScreen, CaptionIsDrawnInItsColourAroundItsCentreOnly) {
+    std::string problem;
+    const std::optional<Font> font =
+        Font::load(std::string(CR_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", &problem);
+    ASSERT_TRUE(font) << problem;
+    RgbaImage image{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0)};
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+        image.pixels[i] = 255;
+    const RgbaImage black = image;
+    drawTextOnImage(image, *font, "x", {-500.0f, 50.0f}, 40.0f, {1, 0, 0});
+    EXPECT_EQ(image.pixels, black.pixels);
+
+    drawTextOnImage(image, *font, "I", {100.0f, 50.0f}, 40.0f, {1.0f, 0.5f, 0.0f});
+    auto at = [&image](int x, int y) { return &image.pixels[(std::size_t(y) * 200 + x) * 4]; };
+    int lit = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const std::uint8_t* p = at(x, y);
+            if (p[0] == 0) continue;
+            ++lit;
+            EXPECT_NEAR(x, 100, 8) << "y " << y;
+            EXPECT_NEAR(y, 50, 22) << "x " << x;
+            EXPECT_NEAR(p[1], p[0] / 2, 1);  // the caption's orange, at any coverage
+            EXPECT_EQ(p[2], 0);
+        }
+    }
+    EXPECT_GT(lit, 40);
+    EXPECT_EQ(at(100, 50)[0], 255);  // the middle of the stroke is fully covered
+    EXPECT_EQ(at(0, 0)[0], 0);
+    EXPECT_EQ(at(199, 99)[0], 0);
+}
+
 TEST(LaunchScreen, PlateIsCentredAndFitsTheScreenInBothDirections) {
     struct Case {
         glm::ivec2 plate, screen;

@@ -1307,10 +1307,41 @@ def materials():
 
 def launch_screen(menu):
     """The first frame the game shows while it starts: the menu's title plate on the colour its 3D
-    scene clears to (the fog colour of its light), so the menu then comes up around the same sky."""
+    scene clears to (the fog colour of its light), so the menu then comes up around the same sky,
+    with the captions the menu sets over the plate, placed as there (in the plate's menu units,
+    from its centre)."""
     fog = next(c["fields"]["fogColor"] for o in menu["objects"] for c in o.get("components", [])
                if c["type"] == "SceneLight")
-    return {"colour": fog, "image": "sprites/menu_dawn.png"}
+
+    def named(name):
+        found = []
+        def walk(o):
+            if isinstance(o, dict):
+                if o.get("name") == name:
+                    found.append(o)
+                for v in o.values():
+                    walk(v)
+            elif isinstance(o, list):
+                for v in o:
+                    walk(v)
+        walk(menu["objects"])
+        return found[0]
+
+    def field(obj, kind):
+        return next(c["fields"] for c in obj["components"] if c["type"] == kind)
+
+    banner = field(named("TitleBanner"), "ScreenRect")
+    texts = []
+    for name in ("Title", "Subtitle"):
+        obj = named(name)
+        rect, label = field(obj, "ScreenRect"), field(obj, "Label")
+        # Both are anchored with the banner, so their offsets differ only by their place on it
+        # (y down in the written scene, as the plate's rows).
+        centre = [rect["offset"][0] - banner["offset"][0], rect["offset"][1] - banner["offset"][1]]
+        texts.append({"text": label["text"], "centre": centre, "pixelSize": label["fontSize"],
+                      "colour": label.get("color", [1, 1, 1, 1])[:3]})
+    return {"colour": fog, "image": "sprites/menu_dawn.png", "plateUnits": banner["size"],
+            "texts": texts}
 
 
 def pictures():

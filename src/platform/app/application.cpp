@@ -115,18 +115,10 @@ bool loadAdSettings(const AppOptions& options, const std::filesystem::path& cont
 }
 
 // The UI's font: baking its atlas (FreeType, no GL) is the longest step of the start that needs
-// no display, so it runs on a thread of its own while the display opens. No thread to be had:
-// the renderer bakes it when it is first asked for, as it does any other font.
+// no display, so it is made on a thread of its own while the display opens, together with the
+// launch screen, whose captions it writes. No thread to be had: the same work is done when the
+// display is open.
 constexpr const char* kUiFont = "DejaVuSans";
-
-std::future<RenderAssets::BakedFont> bakeUiFontAside(const std::filesystem::path& content) {
-    try {
-        return std::async(std::launch::async,
-                          [content] { return RenderAssets::bakeFont(content, kUiFont); });
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
 
 // With --mark-presents, one line on stdout as soon as a frame is shown, so that a parent timing
 // the start reads the moment it happened (the empty window program of the start benchmark
@@ -141,6 +133,7 @@ void markPresent(const AppOptions& options, const char* what) {
 // The launch screen, read and laid out for the screen size asked for on a thread of its own while
 // the display opens (it needs no GL), its lines for the log kept until it is joined.
 struct PreparedLaunch {
+    RenderAssets::BakedFont uiFont;
     render::LaunchScreen screen;
     render::LaunchFrame frame;
     std::vector<std::string> log;
@@ -150,9 +143,11 @@ std::future<PreparedLaunch> prepareLaunchAside(const std::filesystem::path& cont
                                                glm::ivec2 size) {
     auto prepare = [content, size] {
         PreparedLaunch prepared;
+        prepared.uiFont = RenderAssets::bakeFont(content, kUiFont);
         prepared.screen = render::loadLaunchScreen(
             content, [&prepared](const std::string& line) { prepared.log.push_back(line); });
-        prepared.frame = render::prepareLaunchFrame(prepared.screen, size);
+        prepared.frame = render::prepareLaunchFrame(
+            prepared.screen, size, prepared.uiFont.font ? &*prepared.uiFont.font : nullptr);
         return prepared;
     };
     try {
@@ -165,13 +160,14 @@ std::future<PreparedLaunch> prepareLaunchAside(const std::filesystem::path& cont
 // Shown as soon as the display is open: everything else the start builds comes after it. It is
 // presented before the first game frame, so it counts as none.
 void presentLaunchScreen(World& world, render::Display& display, const AppOptions& options,
-                         PreparedLaunch prepared) {
+                         PreparedLaunch& prepared) {
     for (const std::string& line : prepared.log)
         world.log(line);
     // A screen other than the one asked for (high-DPI, fullscreen) has the plate laid out again.
     const glm::ivec2 drawable = display.drawableSize();
     if (prepared.frame.screen != drawable)
-        prepared.frame = render::prepareLaunchFrame(prepared.screen, drawable);
+        prepared.frame = render::prepareLaunchFrame(
+            prepared.screen, drawable, prepared.uiFont.font ? &*prepared.uiFont.font : nullptr);
     render::drawLaunchFrame(prepared.frame);
     display.present();
     markPresent(options, "first present");
@@ -254,16 +250,16 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     // The display: a window, an offscreen surface (--headless), or none at all (--no-render).
     std::optional<RenderAssets::BakedFont> uiFont;
     if (!options.noRender) {
-        std::future<RenderAssets::BakedFont> bake = bakeUiFontAside(renderContentDir());
         std::future<PreparedLaunch> launch =
             prepareLaunchAside(renderContentDir(), {options.width, options.height});
         display = openAppDisplay(options.headless, options.width, options.height, error);
         // A fullscreen window is made so first, so that the launch screen fills the screen.
         if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
-        if (display) presentLaunchScreen(world, *display, options, launch.get());
         // Joined here, before anything that may end the process (a renderer that cannot start)
         // and so before any other font is loaded.
-        if (bake.valid()) uiFont = bake.get();
+        PreparedLaunch prepared = launch.get();
+        if (display) presentLaunchScreen(world, *display, options, prepared);
+        uiFont = std::move(prepared.uiFont);
         if (!display) {
             say(error);
             return 1;

@@ -224,6 +224,10 @@ float Font::ascent(float pixelSize) const {
 bool Font::hasGlyph(char32_t codePoint) const {
     return data_->glyphs.count(codePoint) != 0;
 }
+float Font::bakePixelSize() const {
+    return data_->bakeSize;
+}
+
 int Font::atlasWidth() const {
     return data_->atlasWidth;
 }

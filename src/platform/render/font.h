@@ -58,6 +58,7 @@ class Font {
                                   TextAlign align = TextAlign::Left) const;
 
     bool hasGlyph(char32_t codePoint) const;
+    float bakePixelSize() const;  // the size the atlas's glyphs were made at
     int atlasWidth() const;
     int atlasHeight() const;
     const std::vector<std::uint8_t>& atlasPixels() const;  // coverage, rows top-down

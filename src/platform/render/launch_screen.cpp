@@ -21,7 +21,104 @@ std::uint8_t toByte(float v) {
     return std::uint8_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
 }
 
+// The plate's captions; a caption that cannot be read is left out with a line to `log`.
+void readTexts(const nlohmann::json& json, const std::string& file, LaunchScreen& launch,
+               const std::function<void(const std::string&)>& log) {
+    if (!json.contains("texts")) return;
+    std::string error;
+    float units[2] = {0.0f, 0.0f};
+    if (!json.contains("plateUnits") ||
+        !json_fields::readFloats(json["plateUnits"], "plateUnits", units, 2, error) ||
+        !(units[0] > 0.0f) || !(units[1] > 0.0f)) {
+        log("launch screen: " + file + ": texts need plateUnits, two sizes above 0" +
+            (error.empty() ? "" : " (" + error + ")"));
+        return;
+    }
+    launch.plateUnits = {units[0], units[1]};
+    const nlohmann::json& texts = json["texts"];
+    if (!texts.is_array()) {
+        log("launch screen: " + file + ": texts: expected a list");
+        return;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const nlohmann::json& t = texts[i];
+        const std::string where = "texts[" + std::to_string(i) + "]";
+        LaunchText line;
+        float centre[2] = {0.0f, 0.0f};
+        error.clear();
+        const bool read =
+            t.is_object() && t.contains("text") && t["text"].is_string() &&
+            t.contains("pixelSize") &&
+            json_fields::readNumber(t["pixelSize"], "pixelSize", line.pixelSize, error) &&
+            line.pixelSize > 0.0f &&
+            (!t.contains("centre") ||
+             json_fields::readFloats(t["centre"], "centre", centre, 2, error)) &&
+            (!t.contains("colour") ||
+             json_fields::readVec3(t["colour"], "colour", line.colour, error));
+        if (!read) {
+            log("launch screen: " + file + ": " + where +
+                ": expected text, a pixelSize above 0 and optional centre and colour" +
+                (error.empty() ? "" : " (" + error + ")"));
+            continue;
+        }
+        line.text = t["text"].get<std::string>();
+        line.centre = {centre[0], centre[1]};
+        launch.texts.push_back(std::move(line));
+    }
+}
+
+// Coverage of the atlas level `level` at (u, v) in 0..1, bilinear, clamped at the edges.
+float coverageAt(const MipLevel& level, float u, float v) {
+    const float x = std::clamp(u * float(level.width) - 0.5f, 0.0f, float(level.width - 1));
+    const float y = std::clamp(v * float(level.height) - 0.5f, 0.0f, float(level.height - 1));
+    const int x0 = int(x), y0 = int(y);
+    const int x1 = std::min(x0 + 1, level.width - 1), y1 = std::min(y0 + 1, level.height - 1);
+    const float fx = x - float(x0), fy = y - float(y0);
+    auto at = [&level](int i, int j) {
+        return float(level.texels[std::size_t(j) * std::size_t(level.width) + std::size_t(i)]);
+    };
+    const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
+    const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
+    return (top + (bottom - top) * fy) / 255.0f;
+}
+
 }  // namespace
+
+void drawTextOnImage(RgbaImage& image, const Font& font, std::string_view text, glm::vec2 centre,
+                     float pixelSize, glm::vec3 colour) {
+    const std::vector<MipLevel>& levels = font.atlasLevels();
+    if (levels.empty() || !(pixelSize > 0.0f) || image.width <= 0 || image.height <= 0) return;
+    // The atlas level whose glyphs are nearest the drawn size, no larger than twice it, so a
+    // small caption is read from a level already filtered down rather than sampled sparsely.
+    const float shrink = font.bakePixelSize() / pixelSize;
+    const int level =
+        std::clamp(int(std::floor(std::log2(std::max(shrink, 1.0f)))), 0, int(levels.size()) - 1);
+    const MipLevel& atlas = levels[std::size_t(level)];
+    const glm::vec2 extent = font.measure(text, pixelSize);
+    const glm::vec2 anchor(centre.x, centre.y - extent.y * 0.5f);
+    const float paint[3] = {colour.r * 255.0f, colour.g * 255.0f, colour.b * 255.0f};
+    for (const GlyphQuad& g : font.layout(text, anchor, pixelSize, TextAlign::Centre)) {
+        if (g.missing || !(g.max.x > g.min.x) || !(g.max.y > g.min.y)) continue;
+        const int x0 = std::max(0, int(std::floor(g.min.x)));
+        const int x1 = std::min(image.width, int(std::ceil(g.max.x)));
+        const int y0 = std::max(0, int(std::floor(g.min.y)));
+        const int y1 = std::min(image.height, int(std::ceil(g.max.y)));
+        for (int y = y0; y < y1; ++y) {
+            const float v = g.uvMin.y + (float(y) + 0.5f - g.min.y) / (g.max.y - g.min.y) *
+                                            (g.uvMax.y - g.uvMin.y);
+            for (int x = x0; x < x1; ++x) {
+                const float u = g.uvMin.x + (float(x) + 0.5f - g.min.x) / (g.max.x - g.min.x) *
+                                                (g.uvMax.x - g.uvMin.x);
+                const float c = coverageAt(atlas, u, v);
+                if (c <= 0.0f) continue;
+                std::uint8_t* p =
+                    &image.pixels[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = toByte((float(p[k]) * (1.0f - c) + paint[k] * c) / 255.0f);
+            }
+        }
+    }
+}
 
 LaunchScreen loadLaunchScreen(const std::filesystem::path& content,
                               const std::function<void(const std::string&)>& log) {
@@ -49,6 +146,7 @@ LaunchScreen loadLaunchScreen(const std::filesystem::path& content,
     const std::string image = (content / json["image"].get<std::string>()).string();
     launch.plate = loadImageFile(image, &error);
     if (!launch.plate) log("launch screen: " + image + ": " + error);
+    readTexts(json, file, launch, log);
     return launch;
 }
 
@@ -110,13 +208,20 @@ RgbaImage flattenPlate(const RgbaImage& plate, glm::vec3 colour, glm::ivec2 size
     return out;
 }
 
-LaunchFrame prepareLaunchFrame(const LaunchScreen& launch, glm::ivec2 screen) {
+LaunchFrame prepareLaunchFrame(const LaunchScreen& launch, glm::ivec2 screen, const Font* font) {
     LaunchFrame frame;
     frame.colour = launch.colour;
     frame.screen = screen;
     if (!launch.plate) return frame;
     frame.rect = launchPlateRect({launch.plate->width, launch.plate->height}, screen);
     frame.plate = flattenPlate(*launch.plate, launch.colour, {frame.rect.width, frame.rect.height});
+    if (font && launch.plateUnits.x > 0.0f && !frame.plate.pixels.empty()) {
+        const float scale = float(frame.rect.width) / launch.plateUnits.x;
+        const glm::vec2 middle(float(frame.rect.width) * 0.5f, float(frame.rect.height) * 0.5f);
+        for (const LaunchText& t : launch.texts)
+            drawTextOnImage(frame.plate, *font, t.text, middle + t.centre * scale,
+                            t.pixelSize * scale, t.colour);
+    }
     return frame;
 }
 
