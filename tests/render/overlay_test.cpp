@@ -78,6 +78,49 @@ TEST_F(OverlayTest, RoundedCornersCutTheCornerButKeepTheEdges) {
     EXPECT_EQ(pixel(image, 50, 40), glm::ivec3(255));
 }
 
+// A large rounded quad is drawn as a middle without the rim's distance and a rim with it: every
+// pixel of it must be blended exactly once (a half-transparent white reads 128 everywhere inside,
+// on the seams between the pieces too: 191 where a pixel was drawn twice, 0 where none was),
+// and the corners must stay cut, for a rounded box and for a circle.
+TEST_F(OverlayTest, LargeRoundedQuadsBlendEachPixelOnceAndKeepTheirCorners) {
+    struct Case {
+        const char* what;
+        glm::vec2 position, size;
+        float radius;
+    } cases[] = {{"rounded box", {4, 4}, {150, 100}, 24}, {"circle", {20, 4}, {112, 112}, 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbImage image = drawOverlay([&] {
+            renderer_->drawRect({.position = c.position,
+                                 .size = c.size,
+                                 .colour = {1, 1, 1, 0.5f},
+                                 .cornerRadius = c.radius});
+        });
+        const glm::vec2 centre = c.position + c.size * 0.5f;
+        const glm::vec2 half = c.size * 0.5f;
+        int inside = 0;
+        for (int y = int(c.position.y); y < int(c.position.y + c.size.y); ++y) {
+            for (int x = int(c.position.x); x < int(c.position.x + c.size.x); ++x) {
+                // Distance of the pixel's centre inside the rounded outline, as the shader has it.
+                const glm::vec2 q =
+                    glm::abs(glm::vec2(x + 0.5f, y + 0.5f) - centre) - half + c.radius;
+                const float dist =
+                    glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - c.radius;
+                const int r = pixel(image, x, y).r;
+                if (dist < -1.0f) {
+                    ++inside;
+                    ASSERT_LE(std::abs(r - 128), 1) << x << "," << y;
+                } else if (dist > 1.0f) {
+                    ASSERT_EQ(r, 0) << x << "," << y;
+                } else {
+                    ASSERT_LE(r, 129) << x << "," << y;  // the smoothed rim, drawn once
+                }
+            }
+        }
+        EXPECT_GT(inside, int(c.size.x * c.size.y * 0.7f));
+    }
+}
+
 TEST_F(OverlayTest, TextureAndUvRectangleSelectTheRightPartOfTheImage) {
     // 2x2: red green / blue white, top row first.
     const RgbaImage quad{

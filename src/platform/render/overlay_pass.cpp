@@ -121,20 +121,40 @@ void OverlayPass::addQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::ve
                           std::uint32_t colour, float radius, TextureId texture) {
     const glm::vec2 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
     radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
-    const auto base = static_cast<std::uint32_t>(vertices_.size());
     const glm::vec3 shape(half, radius);
-    vertices_.push_back({min, uvMin, colour, min - centre, shape});
-    vertices_.push_back(
-        {{max.x, min.y}, {uvMax.x, uvMin.y}, colour, glm::vec2(max.x, min.y) - centre, shape});
-    vertices_.push_back({max, uvMax, colour, max - centre, shape});
-    vertices_.push_back(
-        {{min.x, max.y}, {uvMin.x, uvMax.y}, colour, glm::vec2(min.x, max.y) - centre, shape});
-    const int variant = variantOf(texture.valid(), radius > 0.0f);
-    if (commands_.empty() || commands_.back().texture != texture ||
-        commands_.back().variant != variant)
-        commands_.push_back({texture, variant, std::uint32_t(indices_.size()), 0});
-    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    commands_.back().indexCount += 6;
+    // A piece of the quad: its own corners, the texture coordinates and the place in the whole
+    // quad (for the rounded corners) that those corners have.
+    auto piece = [&](glm::vec2 a, glm::vec2 b, int variant) {
+        auto uvAt = [&](glm::vec2 p) {
+            const glm::vec2 t = (p - min) / glm::max(max - min, glm::vec2(1e-6f));
+            return uvMin + (uvMax - uvMin) * t;
+        };
+        const auto base = static_cast<std::uint32_t>(vertices_.size());
+        for (const glm::vec2 p : {a, glm::vec2(b.x, a.y), b, glm::vec2(a.x, b.y)})
+            vertices_.push_back({p, uvAt(p), colour, p - centre, shape});
+        if (commands_.empty() || commands_.back().texture != texture ||
+            commands_.back().variant != variant)
+            commands_.push_back({texture, variant, std::uint32_t(indices_.size()), 0});
+        indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        commands_.back().indexCount += 6;
+    };
+    const bool textured = texture.valid();
+    // Inside a rounded quad, far enough from its rim that the corners' arcs and the edge's one
+    // pixel of smoothing cannot reach, every pixel is fully covered: that middle is drawn without
+    // the distance to the rim (most of a round button's or the stick's pixels), the rim around
+    // it with it. The pieces meet on shared edges, so each pixel is drawn once.
+    const float inset = radius * (1.0f - 0.70710678f) + 0.5f * 0.70710678f;
+    const glm::vec2 innerMin = min + inset, innerMax = max - inset;
+    if (radius <= 0.0f || innerMax.x - innerMin.x < 32.0f || innerMax.y - innerMin.y < 32.0f) {
+        piece(min, max, variantOf(textured, radius > 0.0f));
+        return;
+    }
+    const int rim = variantOf(textured, true);
+    piece(min, {max.x, innerMin.y}, rim);
+    piece({min.x, innerMax.y}, max, rim);
+    piece({min.x, innerMin.y}, {innerMin.x, innerMax.y}, rim);
+    piece({innerMax.x, innerMin.y}, {max.x, innerMax.y}, rim);
+    piece(innerMin, innerMax, variantOf(textured, false));
 }
 
 void OverlayPass::addRect(const OverlayRect& rect) {
