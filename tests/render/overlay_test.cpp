@@ -1,6 +1,9 @@
 // The 2D overlay: rectangles, textures with UV rectangles, rounded corners and text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "render_fixture.h"
 
 namespace cr::render::testing {
@@ -78,16 +81,20 @@ TEST_F(OverlayTest, RoundedCornersCutTheCornerButKeepTheEdges) {
     EXPECT_EQ(pixel(image, 50, 40), glm::ivec3(255));
 }
 
-// A large rounded quad is drawn as a middle without the rim's distance and a rim with it: every
-// pixel of it must be blended exactly once (a half-transparent white reads 128 everywhere inside,
-// on the seams between the pieces too: 191 where a pixel was drawn twice, 0 where none was),
-// and the corners must stay cut, for a rounded box and for a circle.
+// A large rounded quad is drawn as a middle without the rim's distance and a rim with it, the rim
+// in slabs cut short off the corners: every pixel of it must be blended exactly once (a
+// half-transparent white reads 128 everywhere inside, on the seams between the pieces too: 191
+// where a pixel was drawn twice, 0 where none was), the smoothed edge must be whole where the
+// slabs were cut, and the corners must stay cut, also for a circle off the pixel grid.
 TEST_F(OverlayTest, LargeRoundedQuadsBlendEachPixelOnceAndKeepTheirCorners) {
     struct Case {
         const char* what;
         glm::vec2 position, size;
         float radius;
-    } cases[] = {{"rounded box", {4, 4}, {150, 100}, 24}, {"circle", {20, 4}, {112, 112}, 56}};
+    } cases[] = {{"rounded box", {4, 4}, {150, 100}, 24},
+                 {"circle", {20, 4}, {112, 112}, 56},
+                 {"circle off the pixel grid", {10.3f, 6.6f}, {101.5f, 101.5f}, 50.75f},
+                 {"tall box, round ends", {40, 2}, {50, 114}, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RgbImage image = drawOverlay([&] {
@@ -113,7 +120,12 @@ TEST_F(OverlayTest, LargeRoundedQuadsBlendEachPixelOnceAndKeepTheirCorners) {
                 } else if (dist > 1.0f) {
                     ASSERT_EQ(r, 0) << x << "," << y;
                 } else {
-                    ASSERT_LE(r, 129) << x << "," << y;  // the smoothed rim, drawn once
+                    // The smoothed rim, drawn once, and nowhere left out where the slabs were
+                    // cut: a pixel whose centre is inside the outline is at least half covered.
+                    ASSERT_LE(r, 129) << x << "," << y;
+                    if (dist < 0.0f) {
+                        ASSERT_GE(r, 56) << x << "," << y;
+                    }
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "platform/render/overlay_pass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "platform/render/batch_builder.h"
@@ -11,7 +12,8 @@ namespace {
 // Built in four variants by prefixing defines: with or without a texture (plain rectangles
 // skip the texel fetch) and with or without rounded corners (text and square sprites skip the
 // distance to the rounded rectangle). A software rasteriser runs both sides of a branch, so
-// each overlay pixel pays only for what its quad needs.
+// each overlay pixel pays only for what its quad needs. A quad's colour and shape are the same
+// at its four corners, so they are flat: taken from one vertex, not interpolated per pixel.
 const char* kVersion = "#version 300 es\n";
 
 const char* kVertexBody = R"(
@@ -21,13 +23,13 @@ layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec3 aShape;
 uniform vec2 uScreenSize;
-out vec4 vColour;
+flat out vec4 vColour;
 #if TEXTURED
 out vec2 vUv;
 #endif
 #if ROUNDED
 out vec2 vLocal;
-out vec3 vShape;
+flat out vec3 vShape;
 #endif
 void main() {
     vColour = aColour;
@@ -45,14 +47,14 @@ void main() {
 
 const char* kFragmentBody = R"(
 precision mediump float;
-in vec4 vColour;
+flat in vec4 vColour;
 #if TEXTURED
 uniform sampler2D uTexture;
 in vec2 vUv;
 #endif
 #if ROUNDED
 in vec2 vLocal;
-in vec3 vShape;
+flat in vec3 vShape;
 #endif
 out vec4 fragColour;
 void main() {
@@ -150,10 +152,37 @@ void OverlayPass::addQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::ve
         return;
     }
     const int rim = variantOf(textured, true);
-    piece(min, {max.x, innerMin.y}, rim);
-    piece({min.x, innerMax.y}, max, rim);
-    piece({min.x, innerMin.y}, {innerMin.x, innerMax.y}, rim);
-    piece({innerMax.x, innerMin.y}, {max.x, innerMax.y}, rim);
+    // The rim's pixels off the rounded corners are fully transparent, yet would each be shaded and
+    // blended. So over the rows of the corners the rim is drawn in slabs, each cut short at both
+    // ends where no row of it can reach the outline (its widest row, the one nearest the
+    // straight part of the sides, less one pixel of margin).
+    const float straightTop = min.y + radius, straightBottom = max.y - radius;
+    const float reach = radius + 0.5f;  // the smoothed edge ends half a pixel outside the outline
+    auto slab = [&](glm::vec2 a, glm::vec2 b) {
+        const float dy = std::max({straightTop - b.y, a.y - straightBottom, 0.0f});
+        if (dy >= reach) return;
+        const float e = std::sqrt(reach * reach - dy * dy);
+        const float left = std::max(a.x, min.x + radius - e - 1.0f);
+        const float right = std::min(b.x, max.x - radius + e + 1.0f);
+        if (left < right) piece({left, a.y}, {right, b.y}, rim);
+    };
+    auto rimPiece = [&](glm::vec2 a, glm::vec2 b) {
+        constexpr float kSlabHeight = 8.0f;
+        // Rows above the straight part, in it (one piece), below it.
+        float y = a.y;
+        for (const float end : {std::min(b.y, straightTop), std::min(b.y, straightBottom), b.y}) {
+            const bool straight = y >= straightTop && end <= straightBottom;
+            while (y < end) {
+                const float next = straight ? end : std::min(end, y + kSlabHeight);
+                slab({a.x, y}, {b.x, next});
+                y = next;
+            }
+        }
+    };
+    rimPiece(min, {max.x, innerMin.y});
+    rimPiece({min.x, innerMax.y}, max);
+    rimPiece({min.x, innerMin.y}, {innerMin.x, innerMax.y});
+    rimPiece({innerMax.x, innerMin.y}, {max.x, innerMax.y});
     piece(innerMin, innerMax, variantOf(textured, false));
 }
 
