@@ -181,8 +181,8 @@ struct FontEntry {
 
 struct SceneUniforms {
     int model, normalMatrix, viewProjection, shadowMatrix, colour, toLight, lightColour, skyAmbient,
-        groundAmbient, cameraPosition, fogColour, fogParams, shadowStrength, shadowTexel, bones,
-        twoSided;
+        groundAmbient, cameraPosition, fogColour, fogRamp, fogMax, shadowStrength, shadowTexel,
+        bones, twoSided;
 };
 
 // The scene shader variants: a ShadingKind, plus kTexturedShading with a texture, plus
@@ -203,8 +203,36 @@ struct SceneProgram {
 struct FrameUniforms {
     glm::mat4 viewProjection;
     glm::mat4 shadowMatrix;
-    glm::vec3 toLight, lightColour, skyAmbient, groundAmbient, eye, fogColour, fogParams;
-    float shadowStrength, shadowTexel;
+    glm::vec3 toLight, lightColour, skyAmbient, groundAmbient, eye, fogColour;
+    glm::vec4 fogRamp;
+    float fogMax, shadowStrength, shadowTexel;
+};
+
+// The depth in front of the camera as a plane in the world: minus the view-space z, the view
+// matrix's third row.
+glm::vec4 depthRow(const glm::mat4& view) {
+    return -glm::vec4(view[0][2], view[1][2], view[2][2], view[3][2]);
+}
+
+// The fog's ramp as a plane in the world: 0 at `start` in front of the camera, 1 at `end`.
+glm::vec4 fogRamp(const glm::mat4& view, float start, float end) {
+    const float perDepth = 1.0f / std::max(end - start, 1e-3f);
+    return depthRow(view) * perDepth - glm::vec4(0.0f, 0.0f, 0.0f, start * perDepth);
+}
+
+// How much fog covers a point: the ramp clamped to 0..1, times the fog's amount past its end.
+float fogAmount(const glm::vec4& ramp, float maxAmount, glm::vec3 point) {
+    return glm::clamp(glm::dot(glm::vec3(ramp), point) + ramp.w, 0.0f, 1.0f) * maxAmount;
+}
+
+// What the blob pass needs of the frame's camera and fog.
+struct BlobView {
+    glm::mat4 viewProjection;
+    Frustum frustum;
+    glm::vec4 fogRamp;
+    float fogMax;
+    glm::vec4 depthPlane;     // depth in front of the camera (depthRow)
+    float pixelsAtUnitDepth;  // on-screen pixels of a metre one metre in front of the camera
 };
 
 // One draw of the scene pass, gathered from static groups and dynamic items.
@@ -293,7 +321,7 @@ struct Renderer::Impl {
                    FrameStats& stats);
     bool drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
                            FrameStats& stats);
-    void drawBlobs(const glm::mat4& viewProjection, FrameStats& stats);
+    void drawBlobs(const BlobView& view, FrameStats& stats);
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -742,12 +770,12 @@ const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
         return nullptr;
     }
     p.u = {
-        s->uniform("uModel"),          s->uniform("uNormalMatrix"), s->uniform("uViewProjection"),
-        s->uniform("uShadowMatrix"),   s->uniform("uColour"),       s->uniform("uToLight"),
-        s->uniform("uLightColour"),    s->uniform("uSkyAmbient"),   s->uniform("uGroundAmbient"),
-        s->uniform("uCameraPosition"), s->uniform("uFogColour"),    s->uniform("uFogParams"),
-        s->uniform("uShadowStrength"), s->uniform("uShadowTexel"),  s->uniform("uBones"),
-        s->uniform("uTwoSided")};
+        s->uniform("uModel"),          s->uniform("uNormalMatrix"),   s->uniform("uViewProjection"),
+        s->uniform("uShadowMatrix"),   s->uniform("uColour"),         s->uniform("uToLight"),
+        s->uniform("uLightColour"),    s->uniform("uSkyAmbient"),     s->uniform("uGroundAmbient"),
+        s->uniform("uCameraPosition"), s->uniform("uFogColour"),      s->uniform("uFogRamp"),
+        s->uniform("uFogMax"),         s->uniform("uShadowStrength"), s->uniform("uShadowTexel"),
+        s->uniform("uBones"),          s->uniform("uTwoSided")};
     glUseProgram(s->id());
     glUniform1i(s->uniform("uTexture"), 0);
     glUniform1i(s->uniform("uShadowMap"), 1);
@@ -780,7 +808,8 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
                 glUniform3fv(u.groundAmbient, 1, glm::value_ptr(frame.groundAmbient));
                 glUniform3fv(u.cameraPosition, 1, glm::value_ptr(frame.eye));
                 glUniform3fv(u.fogColour, 1, glm::value_ptr(frame.fogColour));
-                glUniform3fv(u.fogParams, 1, glm::value_ptr(frame.fogParams));
+                glUniform4fv(u.fogRamp, 1, glm::value_ptr(frame.fogRamp));
+                glUniform1f(u.fogMax, frame.fogMax);
                 glUniform1f(u.shadowStrength, frame.shadowStrength);
                 glUniform1f(u.shadowTexel, frame.shadowTexel);
                 prepared[current] = true;
@@ -816,19 +845,37 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
     glFrontFace(GL_CW);
 }
 
-void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stats) {
+void Renderer::Impl::drawBlobs(const BlobView& view, FrameStats& stats) {
+    // An octagon around the unit circle: every pixel of the ellipse, and a sixth fewer blended
+    // pixels than its square; six triangles of a fan from its first corner.
+    constexpr int kCorners = 8;
+    constexpr float kPi = 3.14159265f;
+    glm::vec2 octagon[kCorners];
+    for (int k = 0; k < kCorners; ++k) {
+        const float angle = (float(k) + 0.5f) * 2.0f * kPi / float(kCorners);
+        octagon[k] = glm::vec2(std::cos(angle), std::sin(angle)) / std::cos(kPi / float(kCorners));
+    }
     std::vector<float> stream;
-    stream.reserve(blobs.size() * 6 * 6);
+    stream.reserve(blobs.size() * (kCorners - 2) * 3 * 6);
     for (const BlobShadow& b : blobs) {
         if (b.radii.x <= 0.0f || b.radii.y <= 0.0f || b.strength <= 0.0f) continue;
+        const float reach = std::max(b.radii.x, b.radii.y) * octagon[0].x;
+        if (!view.frustum.intersectsSphere(b.centre, reach)) continue;
+        // The ground under it is faded into the fog as much as its centre; the blob fades alike,
+        // and one lost in it, or smaller than a pixel, is left out.
+        const float fog = fogAmount(view.fogRamp, view.fogMax, b.centre);
+        const float strength = std::min(b.strength, 1.0f) * (1.0f - fog);
+        const float depth = glm::dot(glm::vec3(view.depthPlane), b.centre) + view.depthPlane.w;
+        if (strength < 0.5f / 255.0f || reach * view.pixelsAtUnitDepth < depth) continue;
         const float c = std::cos(b.yawRadians), s = std::sin(b.yawRadians);
         // Turning by yaw about +y takes +z towards +x, as for every object in the game.
         const glm::vec3 axisX(c * b.radii.x, 0.0f, -s * b.radii.x);
         const glm::vec3 axisZ(s * b.radii.y, 0.0f, c * b.radii.y);
-        const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-        for (const glm::vec2& k : corners) {
-            const glm::vec3 p = b.centre + axisX * k.x + axisZ * k.y;
-            stream.insert(stream.end(), {p.x, p.y, p.z, k.x, k.y, std::min(b.strength, 1.0f)});
+        for (int k = 1; k + 1 < kCorners; ++k) {
+            for (const glm::vec2& corner : {octagon[0], octagon[k], octagon[k + 1]}) {
+                const glm::vec3 p = b.centre + axisX * corner.x + axisZ * corner.y;
+                stream.insert(stream.end(), {p.x, p.y, p.z, corner.x, corner.y, strength});
+            }
         }
     }
     if (stream.empty()) return;
@@ -841,7 +888,7 @@ void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stat
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2.0f, -8.0f);
     glUseProgram(blob->id());
-    glUniformMatrix4fv(blobViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(blobViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glBindVertexArray(blobVao.id());
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream.size() * sizeof(float)), stream.data(),
@@ -931,9 +978,8 @@ FrameStats Renderer::endFrame() {
     frame.groundAmbient = setup.ambient.groundColour;
     frame.eye = eye;
     frame.fogColour = setup.fog.colour;
-    const float fogSpan = std::max(setup.fog.end - setup.fog.start, 1e-3f);
-    frame.fogParams = {setup.fog.start, 1.0f / fogSpan,
-                       setup.fog.enabled ? glm::clamp(setup.fog.maxAmount, 0.0f, 1.0f) : 0.0f};
+    frame.fogRamp = fogRamp(view, setup.fog.start, setup.fog.end);
+    frame.fogMax = setup.fog.enabled ? glm::clamp(setup.fog.maxAmount, 0.0f, 1.0f) : 0.0f;
     frame.shadowStrength = glm::clamp(setup.shadows.strength, 0.0f, 1.0f);
     frame.shadowTexel = 1.0f / float(r.shadowMap->size());
     glActiveTexture(GL_TEXTURE1);
@@ -957,7 +1003,9 @@ FrameStats Renderer::endFrame() {
         ++stats.triangles;
         if (handOverEachPass) glFlush();
     }
-    r.drawBlobs(viewProjection, stats);
+    r.drawBlobs({viewProjection, Frustum(viewProjection), frame.fogRamp, frame.fogMax,
+                 depthRow(view), projection[1][1] * 0.5f * float(sceneSize.y)},
+                stats);
     if (handOverEachPass) glFlush();
 
     if (!transparent.empty()) {

@@ -49,8 +49,9 @@ uniform vec3 uLightColour;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
+uniform vec4 uFogRamp;    // world plane: 0 at the fog's start depth, 1 at its end depth
 uniform float uTwoSided;  // 1: light the side that faces the camera (thin flags, banners)
-out vec3 vToEye;
+out float vFog;           // the ramp, clamped per pixel (clamping is not affine)
 out vec4 vColour;  // lit by the sun and the ambient light (only the ambient with the shadow map)
 #if TEXTURED
 out vec2 vUv;
@@ -73,7 +74,7 @@ void main() {
     vec3 normal = aNormal;
 #endif
     vec4 world = uModel * vec4(position, 1.0);
-    vToEye = uCameraPosition - world.xyz;
+    vFog = dot(uFogRamp.xyz, world.xyz) + uFogRamp.w;
     vec4 colour = uColour * aColour;
 #if TEXTURED
     vUv = aUv;
@@ -81,7 +82,7 @@ void main() {
 #if LIT
     vec3 n = normalize(uNormalMatrix * normal);
     // A face is seen from one side only, so the side towards the camera is the lit one.
-    if (uTwoSided > 0.5 && dot(n, vToEye) < 0.0) n = -n;
+    if (uTwoSided > 0.5 && dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 sun = uLightColour * max(dot(n, uToLight), 0.0);
     // The light is multiplied in here rather than per pixel: every varying costs the software
@@ -112,7 +113,7 @@ inline const char* kSceneLitShadowed = "#define LIT 1\n#define SHADOWS 1\n";
 inline const char* kSceneFragmentBody = R"(
 precision highp float;
 precision mediump sampler2DShadow;
-in vec3 vToEye;
+in float vFog;
 in vec4 vColour;
 #if TEXTURED
 in vec2 vUv;
@@ -122,7 +123,7 @@ uniform sampler2D uTexture;
 in vec3 vSun;
 #endif
 uniform vec3 uFogColour;
-uniform vec3 uFogParams;  // start, 1 / (end - start), max amount
+uniform float uFogMax;  // the fog's amount past its end (0 without fog)
 out vec4 fragColour;
 
 #if SHADOWS
@@ -156,7 +157,7 @@ void main() {
 #if SHADOWS
     colour += vSun * texel.rgb * sunVisibility();
 #endif
-    float fog = clamp((length(vToEye) - uFogParams.x) * uFogParams.y, 0.0, 1.0) * uFogParams.z;
+    float fog = clamp(vFog, 0.0, 1.0) * uFogMax;
     fragColour = vec4(mix(colour, uFogColour, fog), base.a);
 }
 )";
