@@ -492,7 +492,11 @@ TextureId Renderer::createTexture(const RgbaImage& image, const TextureOptions& 
     const GLint wrap = options.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     const GLint mag = options.smooth ? GL_LINEAR : GL_NEAREST;
     GLint min = mag;
-    if (options.mipmaps) min = options.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+    // Filtered within the nearer mip level only: half the texel reads of blending two levels, on
+    // the ground, which covers most of the screen, the dearest reads of a frame; the box-filtered
+    // levels keep the step between two levels out of sight on the sand and the grass.
+    if (options.mipmaps)
+        min = options.smooth ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     setSampling(min, mag, wrap, wrap);
     glBindTexture(GL_TEXTURE_2D, 0);
     impl_->memory.textureBytes += t.bytes;
