@@ -850,36 +850,29 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
 }
 
 void Renderer::Impl::drawBlobs(const BlobView& view, FrameStats& stats) {
-    // An octagon around the unit circle: every pixel of the ellipse, and a sixth fewer blended
-    // pixels than its square; six triangles of a fan from its first corner.
-    constexpr int kCorners = 8;
-    constexpr float kPi = 3.14159265f;
-    glm::vec2 octagon[kCorners];
-    for (int k = 0; k < kCorners; ++k) {
-        const float angle = (float(k) + 0.5f) * 2.0f * kPi / float(kCorners);
-        octagon[k] = glm::vec2(std::cos(angle), std::sin(angle)) / std::cos(kPi / float(kCorners));
-    }
+    // Blobs cover few pixels (mostly thin strips under fences, partly hidden by them), so a
+    // course's few hundred cost by their triangles: a quad each, and only those that can be seen.
     std::vector<float> stream;
-    stream.reserve(blobs.size() * (kCorners - 2) * 3 * 6);
+    stream.reserve(blobs.size() * 6 * 6);
     for (const BlobShadow& b : blobs) {
         if (b.radii.x <= 0.0f || b.radii.y <= 0.0f || b.strength <= 0.0f) continue;
-        const float reach = std::max(b.radii.x, b.radii.y) * octagon[0].x;
+        const float reach = glm::length(b.radii);  // to the quad's corners
         if (!view.frustum.intersectsSphere(b.centre, reach)) continue;
         // The ground under it is faded into the fog as much as its centre; the blob fades alike,
         // and one lost in it, or smaller than a pixel, is left out.
         const float fog = fogAmount(view.fogRamp, view.fogMax, b.centre);
         const float strength = std::min(b.strength, 1.0f) * (1.0f - fog);
         const float depth = glm::dot(glm::vec3(view.depthPlane), b.centre) + view.depthPlane.w;
-        if (strength < 0.5f / 255.0f || reach * view.pixelsAtUnitDepth < depth) continue;
+        const float across = std::max(b.radii.x, b.radii.y) * view.pixelsAtUnitDepth;
+        if (strength < 0.5f / 255.0f || across < depth) continue;
         const float c = std::cos(b.yawRadians), s = std::sin(b.yawRadians);
         // Turning by yaw about +y takes +z towards +x, as for every object in the game.
         const glm::vec3 axisX(c * b.radii.x, 0.0f, -s * b.radii.x);
         const glm::vec3 axisZ(s * b.radii.y, 0.0f, c * b.radii.y);
-        for (int k = 1; k + 1 < kCorners; ++k) {
-            for (const glm::vec2& corner : {octagon[0], octagon[k], octagon[k + 1]}) {
-                const glm::vec3 p = b.centre + axisX * corner.x + axisZ * corner.y;
-                stream.insert(stream.end(), {p.x, p.y, p.z, corner.x, corner.y, strength});
-            }
+        const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const glm::vec2& k : corners) {
+            const glm::vec3 p = b.centre + axisX * k.x + axisZ * k.y;
+            stream.insert(stream.end(), {p.x, p.y, p.z, k.x, k.y, strength});
         }
     }
     if (stream.empty()) return;
