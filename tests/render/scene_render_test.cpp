@@ -147,6 +147,27 @@ TEST_F(SceneRenderTest, LitFacesTowardsTheSunAreBrighterThanFacesAway) {
     EXPECT_GT(pixel(away, front.x, front.y).r, 0) << "ambient light keeps the dark side visible";
 }
 
+// Light worked out at the corners of a face whose normals differ is blended across it: a plane
+// facing the sun on its left edge and turned away on its right darkens steadily from left to
+// right (only a face whose corners agree may be drawn in one colour).
+TEST_F(SceneRenderTest, LightIsBlendedAcrossAFaceWhoseCornersDiffer) {
+    FrameSetup setup = plainSetup({0, 8, -0.01f}, {0, 0, 0});
+    setup.light.direction = {0, -1, 0};
+    MeshData plane = makePlane({4, 4});
+    for (MeshVertex& v : plane.vertices)
+        v.normal = v.position.x < 0 ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    const RgbImage image =
+        drawFrame(setup, {{renderer_->createMesh(plane), lit({0.5f, 0.5f, 0.5f, 1})}});
+    int previous = 256;
+    for (const float x : {-1.8f, -1.2f, -0.6f, 0.0f, 0.6f, 1.2f, 1.8f}) {
+        SCOPED_TRACE(x);
+        const glm::ivec2 at = project(setup, {x, 0, 0.3f});
+        const int green = pixel(image, at.x, at.y).g;
+        EXPECT_LT(green, previous - 4);
+        previous = green;
+    }
+}
+
 TEST_F(SceneRenderTest, StaticBatchMatchesDynamicDrawsInOneCallPerMaterial) {
     // Everything inside one batch cell (0..32 m on x and z).
     const glm::vec3 middle(16, 0, 16);

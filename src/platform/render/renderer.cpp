@@ -39,6 +39,7 @@ struct GpuGeometry {
     GLsizei indexCount = 0;
     GLenum indexType = GL_UNSIGNED_INT;
     std::int64_t bytes = 0;
+    bool faceted = false;  // facetedTriangles: drawn by the programs with one colour a face
 };
 
 auto attribOffset(std::size_t bytes) {
@@ -89,12 +90,28 @@ void describeGpuVertex(GLsizei stride, std::size_t base) {
                           attribOffset(base + offsetof(GpuVertex, colour)));
 }
 
+// True when the three corners of every triangle share their normal and their colour: lit per
+// vertex, each face is then one colour, which the rasteriser need not interpolate across it.
+// The boxes, planes and the ground of a course are; the horses' smooth bodies are not.
+bool facetedTriangles(const std::vector<GpuVertex>& vertices,
+                      const std::vector<std::uint32_t>& indices) {
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const GpuVertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]],
+                        &c = vertices[indices[i + 2]];
+        if (a.normal != b.normal || a.normal != c.normal || a.colour != b.colour ||
+            a.colour != c.colour)
+            return false;
+    }
+    return true;
+}
+
 GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
                            const std::vector<std::uint32_t>& indices) {
     GpuGeometry g = uploadBuffers(vertices.data(), vertices.size(),
                                   vertices.size() * sizeof(GpuVertex), indices);
     describeGpuVertex(GLsizei(sizeof(GpuVertex)), 0);
     glBindVertexArray(0);
+    g.faceted = facetedTriangles(vertices, indices);
     return g;
 }
 
@@ -186,13 +203,14 @@ struct SceneUniforms {
 };
 
 // The scene shader variants: a ShadingKind, plus kTexturedShading with a texture, plus
-// kSkinnedShading for a skinned mesh.
+// kSkinnedShading for a skinned mesh or kFacetedShading for faceted rigid geometry.
 enum ShadingKind { kUnlit = 0, kLit = 1, kLitShadowed = 2, kShadingKinds = 3 };
 constexpr int kTexturedShading = kShadingKinds;
 constexpr int kSkinnedShading = 2 * kShadingKinds;
-constexpr int kScenePrograms = 4 * kShadingKinds;
+constexpr int kFacetedShading = 4 * kShadingKinds;
+constexpr int kScenePrograms = 6 * kShadingKinds;
 
-// A scene variant is built on its first draw: a frame needs a few of the twelve.
+// A scene variant is built on its first draw: a frame needs a few of the eighteen.
 struct SceneProgram {
     DeferredProgram deferred;
     const ShaderProgram* program = nullptr;  // set once built
@@ -355,9 +373,12 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
                                            shaders::kSceneLitShadowed};
     for (int kind = 0; kind < kScenePrograms; ++kind) {
         // Both stages see the same defines: the vertex stage works out what the fragment needs.
+        const bool faceted = kind >= kFacetedShading;
+        const bool skinned = !faceted && kind >= kSkinnedShading;
         const std::string defines =
             std::string(shaders::kSceneVersion) +
-            (kind >= kSkinnedShading ? shaders::kSceneSkinned : shaders::kSceneRigid) +
+            (skinned ? shaders::kSceneSkinned : shaders::kSceneRigid) +
+            (faceted ? shaders::kSceneFaceted : shaders::kSceneSmooth) +
             (kind % kSkinnedShading >= kTexturedShading ? shaders::kSceneTextured
                                                         : shaders::kSceneUntextured) +
             lighting[kind % kShadingKinds];
@@ -670,7 +691,8 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             const glm::vec3 centre = (g.bounds.min + g.bounds.max) * 0.5f;
             const float distance = glm::length(centre - eye);
             const float radius = glm::length(g.bounds.max - g.bounds.min) * 0.5f;
-            out.push_back({&g.geometry, m, g.material, shadingOf(*m), glm::mat4(1.0f),
+            const int faceted = g.geometry.faceted ? kFacetedShading : 0;
+            out.push_back({&g.geometry, m, g.material, shadingOf(*m) + faceted, glm::mat4(1.0f),
                            glm::vec4(1.0f), distance, distance + radius});
         }
     }
@@ -704,7 +726,9 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             if (!forShadow) ++stats.culled;
             continue;
         }
-        const int shading = shadingOf(*m) + (mesh->skinned ? kSkinnedShading : 0);
+        const int shading = shadingOf(*m) + (mesh->skinned            ? kSkinnedShading
+                                             : mesh->geometry.faceted ? kFacetedShading
+                                                                      : 0);
         const float distance = glm::length(centre - eye);
         out.push_back({&mesh->geometry, m, item.material, shading, item.model, item.colour,
                        distance, distance + mesh->radius * scale, bones, boneCount});

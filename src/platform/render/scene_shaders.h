@@ -19,6 +19,10 @@ inline const char* kSceneSkinned = "#define SKINNED 1\n";
 // Without a texture the texel fetch is left out (most of a course is plain colours).
 inline const char* kSceneUntextured = "#define TEXTURED 0\n";
 inline const char* kSceneTextured = "#define TEXTURED 1\n";
+// Faceted geometry (every triangle's corners share their normal and colour) is lit to one colour
+// a face, so its colours are not interpolated: a value less per pixel on most of a course.
+inline const char* kSceneSmooth = "#define FACE_COLOUR\n";
+inline const char* kSceneFaceted = "#define FACE_COLOUR flat\n";
 
 // Shared by the scene and depth vertex stages: the vertex in model space.
 #define CR_SKINNING_GLSL                                        \
@@ -52,12 +56,13 @@ uniform vec3 uCameraPosition;
 uniform vec4 uFogRamp;    // world plane: 0 at the fog's start depth, 1 at its end depth
 uniform float uTwoSided;  // 1: light the side that faces the camera (thin flags, banners)
 out float vFog;           // the ramp, clamped per pixel (clamping is not affine)
-out vec4 vColour;  // lit by the sun and the ambient light (only the ambient with the shadow map)
+// Lit by the sun and the ambient light (only the ambient with the shadow map).
+FACE_COLOUR out vec4 vColour;
 #if TEXTURED
 out vec2 vUv;
 #endif
 #if SHADOWS
-out vec3 vSun;  // the colour in full sun, to be scaled by the shadow map
+FACE_COLOUR out vec3 vSun;  // the colour in full sun, to be scaled by the shadow map
 #endif
 #if SHADOWS
 out vec3 vShadowCoord;
@@ -114,13 +119,13 @@ inline const char* kSceneFragmentBody = R"(
 precision highp float;
 precision mediump sampler2DShadow;
 in float vFog;
-in vec4 vColour;
+FACE_COLOUR in vec4 vColour;
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
 #if SHADOWS
-in vec3 vSun;
+FACE_COLOUR in vec3 vSun;
 #endif
 uniform vec3 uFogColour;
 uniform float uFogMax;  // the fog's amount past its end (0 without fog)
