@@ -185,7 +185,7 @@ std::optional<Font> Font::fromTtf(std::vector<std::uint8_t> ttf, std::string* er
     if (FT_Request_Size(d->face, &request) != 0) return fail("font cannot be scaled");
     if (!bake(*d, 1024, 1024) && !bake(*d, 2048, 2048)) return fail("glyphs do not fit the atlas");
     if (d->glyphs.empty()) return fail("font has none of the needed characters");
-    d->levels = buildMipChain(d->atlasWidth, d->atlasHeight, 1, d->atlas);
+    d->levels = buildMipChain(d->atlasWidth, d->atlasHeight, 1, std::move(d->atlas));
     d->atlas = {};
     return Font(std::move(d));
 }
