@@ -70,14 +70,16 @@ class RenderAssets {
     render::FontId font(const std::string& name);
 
     // A font asset's atlas baked from its file in `dir`, or the reason it could not be (with the
-    // system's fallback font when that loaded). Touches no renderer, so it may run on another
-    // thread while the display opens; adoptFont then takes it in as font() would have.
+    // system's fallback font when that loaded); with `glyphs`, only those. Touches no renderer,
+    // so it may run on another thread while the display opens or the renderer is built;
+    // adoptFont then takes it in as font() would have.
     struct BakedFont {
         std::string name;  // the asset name, without ".ttf"
         std::optional<render::Font> font;
         std::string problem;  // empty when the asset's own file was used
     };
-    static BakedFont bakeFont(const std::filesystem::path& dir, const std::string& name);
+    static BakedFont bakeFont(const std::filesystem::path& dir, const std::string& name,
+                              render::GlyphSet glyphs = {});
     // Registers a baked font under its name (reporting its problem once, as font() does); a name
     // that is already loaded keeps its font.
     render::FontId adoptFont(BakedFont baked);
@@ -91,7 +93,7 @@ class RenderAssets {
     };
     const MaterialEntry& materialEntry(const std::string& name);
     void report(const std::string& what);
-    render::TextureId materialTexture(const std::string& file);
+    render::TextureId materialTexture(const std::string& file, bool palette);
 
     render::Renderer& renderer_;
     std::filesystem::path dir_;
@@ -101,7 +103,7 @@ class RenderAssets {
     std::map<std::tuple<std::string, float, float, float, float>, render::MaterialId> variants_;
     std::map<std::string, std::optional<render::SkyStyle>, std::less<>> skies_;
     std::map<std::string, render::TextureId, std::less<>> sprites_;
-    std::map<std::string, render::TextureId, std::less<>> textures_;
+    std::map<std::pair<std::string, bool>, render::TextureId> textures_;  // by file and palette
     std::map<std::string, render::FontId, std::less<>> fonts_;
 };
 
