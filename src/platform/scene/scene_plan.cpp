@@ -147,9 +147,12 @@ void markSubtrees(ScenePlan& plan) {
             end = std::max(end, o.subtreeEnd);
         }
     }
+    // An object shown at load has no first activation to wait for: it is built with the scene.
+    std::vector<bool> shown(objects.size(), false);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         ObjectPlan& o = objects[i];
-        if (!o.buildOnActivation || o.laterRoot >= 0) continue;
+        shown[i] = o.active && (o.parent < 0 || shown[static_cast<std::size_t>(o.parent)]);
+        if (!o.buildOnActivation || shown[i] || o.laterRoot >= 0) continue;
         o.childrenLater = o.subtreeEnd > i + 1;
         for (std::size_t k = i + 1; k < o.subtreeEnd; ++k)
             objects[k].laterRoot = static_cast<int>(i);

@@ -135,8 +135,8 @@ class PlanContext final : public FieldContext {
 };
 
 // Sets every object's subtreeEnd, laterRoot and childrenLater. An object marked
-// `buildOnActivation` that lies inside no other one keeps its children for its first
-// activation; a marked object inside it is built with it.
+// `buildOnActivation` that is not shown at load and lies inside no other such one keeps its
+// children for its first activation; a marked object inside it is built with it.
 void markSubtrees(ScenePlan& plan);
 
 // Empty, or why `reference` may not be made: it names an object below a `childrenLater` object
