@@ -5,6 +5,7 @@
 
 #include "platform/core/asset_ref.h"
 #include "platform/core/world.h"
+#include "platform/scene/bounded_json.h"
 
 namespace cr {
 
@@ -178,9 +179,29 @@ void keepLaterReferences(ScenePlan& plan, std::vector<PlanReference> references)
     plan.laterReferences = std::move(references);
 }
 
+ScenePlan::~ScenePlan() {
+    releaseDocument(document);
+    if (parts.use_count() == 1) {
+        for (auto& [name, part] : *parts)
+            releaseDocument(part);
+    }
+}
+
 // A subtree kept for its first activation: its objects (parents as indices here, -1 for the
 // object that waits), their field values, and every reference they make, already resolved.
 struct SubtreePlan {
+    SubtreePlan() = default;
+    SubtreePlan(const SubtreePlan&) = delete;
+    SubtreePlan& operator=(const SubtreePlan&) = delete;
+    ~SubtreePlan() {
+        for (nlohmann::json& value : values)
+            releaseDocument(value);
+        if (parts.use_count() == 1) {
+            for (auto& [name, part] : *parts)
+                releaseDocument(part);
+        }
+    }
+
     std::vector<ObjectPlan> objects;
     std::deque<nlohmann::json> values;     // taken from the scene's document
     std::shared_ptr<PartDocuments> parts;  // a part's own values stay in the part

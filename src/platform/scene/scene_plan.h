@@ -90,6 +90,11 @@ struct SubtreePlan;  // one subtree kept for its first activation (scene_plan.cp
 using PartDocuments = std::map<std::string, nlohmann::json, std::less<>>;  // by part name
 
 struct ScenePlan {
+    ScenePlan() = default;
+    ScenePlan(const ScenePlan&) = delete;
+    ScenePlan& operator=(const ScenePlan&) = delete;
+    ~ScenePlan();
+
     nlohmann::json document;
     // Shared with the subtrees built later: their field values may lie in a part.
     std::shared_ptr<PartDocuments> parts = std::make_shared<PartDocuments>();
