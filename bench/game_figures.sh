@@ -13,34 +13,14 @@ trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 cores=${CORES:-0,1}
 
-# Level 10 unlocked: the preference file with its FNV-1a check.
-python3 - "$work/prefs.json" <<'PY'
-import sys
-values = '{"UnlockedLevels":10}'
-h = 0xcbf29ce484222325
-for b in values.encode():
-    h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-open(sys.argv[1], "w").write('{"format":1,"values":%s,"check":"%016x"}' % (values, h))
-PY
-printf 'at 0.5 click Level10\nat 2.0 click OkButton\n' > "$work/level10.txt"
-
-run() {  # run FRAMES PREFIX... -- prints "seconds peak_kib voluntary involuntary"
-    local frames=$1; shift
-    rm -rf "$work/data" && mkdir -p "$work/data" && cp "$work/prefs.json" "$work/data/"
-    /usr/bin/time -f "%e %M %w %c" -o "$work/time" "$@" "$bin" --headless --scene LevelSelection \
-        --script "$work/level10.txt" --data-dir "$work/data" --frames "$frames" "${extra[@]}" \
-        >/dev/null 2>&1
-    cat "$work/time"
-}
+source "$(dirname "$0")/level10.sh"
+level10_prefs
 extra=("$@")
 
 for threads in 2 15; do
-    read -r _ kib _ _ < <(LP_NUM_THREADS=$threads run 600)
+    read -r _ kib _ _ < <(LP_NUM_THREADS=$threads level10_run "$bin" 600 -- "${extra[@]}")
     echo "peak RSS, 600 frames, $threads threads: $((kib / 1024)) MiB"
 done
-read -r short _ _ _ < <(LP_NUM_THREADS=2 run 120 taskset -c "$cores")
-read -r long _ _ _ < <(LP_NUM_THREADS=2 run 600 taskset -c "$cores")
-python3 -c "print('frame time, 2 threads on cores $cores: %.1f ms' % (($long - $short) / 480 * 1000))"
-extra=(--no-render "$@")
-read -r _ _ vol invol < <(run 6000)
+echo "frame time, 2 threads on cores $cores: $(level10_frame_ms "$bin" "$cores" "${extra[@]}") ms"
+read -r _ _ vol invol < <(level10_run "$bin" 6000 -- --no-render "${extra[@]}")
 echo "context switches, 6000 frames without rendering: $vol voluntary, $invol involuntary"
