@@ -77,6 +77,43 @@ TEST(AppFlow, StartsAndRendersOnAContextOfferingOnlyGles30) {
     std::filesystem::remove_all(folder);
 }
 
+// The UI font is baked after the launch screen is shown, beside the renderer's building, and the
+// captions from a bake of their own: with the font file damaged the start still shows the launch
+// screen with its plate, falls back to the system's font and says so once, before the first
+// frame, as when both came from one bake.
+TEST(AppFlow, ADamagedUiFontFallsBackAndIsReportedOnceBeforeTheFirstFrame) {
+    StaticVariables::restoreInitialValues();
+    const auto folder = test::freshFolder("damaged_font");
+    const auto content = folder / "content";
+    std::filesystem::create_directories(content / "fonts");
+    for (const auto& entry : std::filesystem::directory_iterator(CR_CONTENT_DIR)) {
+        if (entry.path().filename() != "fonts")
+            std::filesystem::create_directory_symlink(entry.path(),
+                                                      content / entry.path().filename());
+    }
+    std::ofstream(content / "fonts" / "DejaVuSans.ttf") << "not a font";
+    std::filesystem::create_directories(folder / "data");
+    const auto trace = folder / "trace.jsonl";
+    const int status = cr::runApplication({"--headless", "--size", "320x180", "--frames", "1",
+                                           "--content", content.string(), "--data-dir",
+                                           (folder / "data").string(), "--trace", trace.string()});
+    ASSERT_EQ(status, 0);
+    int fontLines = 0;
+    bool launch = false;
+    for (const auto& l : readTrace(trace)) {
+        if (l["event"] == "launch_screen") launch = l["plate"] == true;
+        if (l["event"] != "log") continue;
+        const std::string line = l["value"];
+        if (line.find("font \"DejaVuSans\"") == std::string::npos) continue;
+        ++fontLines;
+        EXPECT_EQ(l["frame"], 0) << line;
+        EXPECT_NE(line.find("using"), std::string::npos) << line;  // the fallback was taken
+    }
+    EXPECT_TRUE(launch);
+    EXPECT_EQ(fontLines, 1);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(AppFlow, AClickOnAHiddenButtonFailsTheRun) {
     StaticVariables::restoreInitialValues();
     const auto folder = test::freshFolder("app_fail");

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -281,6 +282,57 @@ TEST_F(LaunchScreenDrawing, ShipsThePlateOnTheColourAndFallsBackToTheColourAlone
         for (int x = 0; x < kWidth; ++x)
             differing += !isColour(at(shown, x, y));
     EXPECT_EQ(differing, 0);
+}
+
+// The captions are written from a font baked with only their glyphs, so that the launch frame is
+// ready sooner. Where a caption is read from the atlas's full-size level (the usual screens) the
+// plate is the one the full font gives (within a step of rounding); on a small screen, read from
+// a smaller level whose texels average another neighbourhood, the same glyphs are drawn in the
+// same places.
+TEST(LaunchScreen, CaptionsFromTheirOwnGlyphsMatchTheFullFont) {
+    std::vector<std::string> log;
+    const LaunchScreen launch =
+        loadLaunchScreen(CR_CONTENT_DIR, [&log](const std::string& line) { log.push_back(line); });
+    ASSERT_TRUE(log.empty()) << log[0];
+    ASSERT_FALSE(launch.texts.empty());
+    std::string captions;
+    for (const LaunchText& t : launch.texts)
+        captions += t.text;
+    const std::string path = std::string(CR_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
+    std::string problem;
+    const std::optional<Font> full = Font::load(path, &problem);
+    ASSERT_TRUE(full) << problem;
+    const std::optional<Font> own = Font::load(path, &problem, kFontBakePixelSize, {captions});
+    ASSERT_TRUE(own) << problem;
+    EXPECT_LT(own->atlasWidth(), full->atlasWidth());
+    EXPECT_TRUE(own->hasGlyph(U'C'));
+    EXPECT_FALSE(own->hasGlyph(U'z'));  // in no caption
+    struct Case {
+        glm::ivec2 screen;
+        int largestStep;  // between the two plates, per channel; -1: compare where captions are
+    } cases[] = {{{1280, 720}, 1}, {{2400, 1080}, 1}, {{480, 320}, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        const LaunchFrame bare = prepareLaunchFrame(launch, c.screen);
+        const LaunchFrame expected = prepareLaunchFrame(launch, c.screen, &*full);
+        const LaunchFrame frame = prepareLaunchFrame(launch, c.screen, &*own);
+        ASSERT_EQ(frame.plate.pixels.size(), expected.plate.pixels.size());
+        const std::vector<std::uint8_t>& a = expected.plate.pixels;
+        const std::vector<std::uint8_t>& b = frame.plate.pixels;
+        const std::vector<std::uint8_t>& plain = bare.plate.pixels;
+        int largest = 0, captionOnlyInOne = 0, lit = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            largest = std::max(largest, std::abs(a[i] - b[i]));
+            const bool inA = std::abs(a[i] - plain[i]) > 32, inB = std::abs(b[i] - plain[i]) > 32;
+            lit += inA;
+            captionOnlyInOne += (inA && b[i] == plain[i]) || (inB && a[i] == plain[i]);
+        }
+        EXPECT_GT(lit, 0);
+        if (c.largestStep >= 0) {
+            EXPECT_LE(largest, c.largestStep);
+        }
+        EXPECT_EQ(captionOnlyInOne, 0);
+    }
 }
 
 }  // namespace

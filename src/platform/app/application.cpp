@@ -114,11 +114,23 @@ bool loadAdSettings(const AppOptions& options, const std::filesystem::path& cont
     return loadTestNetworkSettingsFile(file, out, error);
 }
 
-// The UI's font: baking its atlas (FreeType, no GL) is the longest step of the start that needs
-// no display, so it is made on a thread of its own while the display opens, together with the
-// launch screen, whose captions it writes. No thread to be had: the same work is done when the
-// display is open.
+// The UI's font. Its full atlas (FreeType, no GL) is baked on a thread of its own after the
+// launch screen is shown, while the renderer is built; the launch screen's captions come from a
+// bake of only their glyphs, a fraction of the work, made before it. Running beside the opening
+// of the display, a second busy thread slows that opening down by about as much as it saves on
+// two cores, so as little as possible runs then. FreeType serves one thread at a time: each bake
+// is joined before the next begins and before the main thread uses a font.
 constexpr const char* kUiFont = "DejaVuSans";
+
+// Runs `work` on a thread of its own; with no thread to be had, when its result is asked for.
+template <typename Work>
+auto aside(Work work) {
+    try {
+        return std::async(std::launch::async, std::move(work));
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, std::move(work));
+    }
+}
 
 // With --mark-presents, one line on stdout as soon as a frame is shown, so that a parent timing
 // the start reads the moment it happened (the empty window program of the start benchmark
@@ -133,7 +145,7 @@ void markPresent(const AppOptions& options, const char* what) {
 // The launch screen, read and laid out for the screen size asked for on a thread of its own while
 // the display opens (it needs no GL), its lines for the log kept until it is joined.
 struct PreparedLaunch {
-    RenderAssets::BakedFont uiFont;
+    RenderAssets::BakedFont captionFont;  // only the glyphs of the captions
     render::LaunchScreen screen;
     render::LaunchFrame frame;
     std::vector<std::string> log;
@@ -141,20 +153,21 @@ struct PreparedLaunch {
 
 std::future<PreparedLaunch> prepareLaunchAside(const std::filesystem::path& content,
                                                glm::ivec2 size) {
-    auto prepare = [content, size] {
+    return aside([content, size] {
         PreparedLaunch prepared;
-        prepared.uiFont = RenderAssets::bakeFont(content, kUiFont);
         prepared.screen = render::loadLaunchScreen(
             content, [&prepared](const std::string& line) { prepared.log.push_back(line); });
+        std::string captions;
+        for (const render::LaunchText& text : prepared.screen.texts)
+            captions += text.text;
+        // The UI font's own problems are reported once, by its full bake.
+        if (!captions.empty())
+            prepared.captionFont = RenderAssets::bakeFont(content, kUiFont, {captions});
         prepared.frame = render::prepareLaunchFrame(
-            prepared.screen, size, prepared.uiFont.font ? &*prepared.uiFont.font : nullptr);
+            prepared.screen, size,
+            prepared.captionFont.font ? &*prepared.captionFont.font : nullptr);
         return prepared;
-    };
-    try {
-        return std::async(std::launch::async, prepare);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, prepare);
-    }
+    });
 }
 
 // Shown as soon as the display is open: everything else the start builds comes after it. It is
@@ -167,7 +180,8 @@ void presentLaunchScreen(World& world, render::Display& display, const AppOption
     const glm::ivec2 drawable = display.drawableSize();
     if (prepared.frame.screen != drawable)
         prepared.frame = render::prepareLaunchFrame(
-            prepared.screen, drawable, prepared.uiFont.font ? &*prepared.uiFont.font : nullptr);
+            prepared.screen, drawable,
+            prepared.captionFont.font ? &*prepared.captionFont.font : nullptr);
     render::drawLaunchFrame(prepared.frame);
     display.present();
     markPresent(options, "first present");
@@ -248,22 +262,24 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     }
 
     // The display: a window, an offscreen surface (--headless), or none at all (--no-render).
-    std::optional<RenderAssets::BakedFont> uiFont;
+    std::future<RenderAssets::BakedFont> uiFont;
     if (!options.noRender) {
         std::future<PreparedLaunch> launch =
             prepareLaunchAside(renderContentDir(), {options.width, options.height});
         display = openAppDisplay(options.headless, options.width, options.height, error);
         // A fullscreen window is made so first, so that the launch screen fills the screen.
         if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
-        // Joined here, before anything that may end the process (a renderer that cannot start)
-        // and so before any other font is loaded.
-        PreparedLaunch prepared = launch.get();
-        if (display) presentLaunchScreen(world, *display, options, prepared);
-        uiFont = std::move(prepared.uiFont);
-        if (!display) {
-            say(error);
-            return 1;
-        }
+        {
+            // Joined here, before anything that may end the process.
+            PreparedLaunch prepared = launch.get();
+            if (!display) {
+                say(error);
+                return 1;
+            }
+            presentLaunchScreen(world, *display, options, prepared);
+        }  // the captions' font is gone before the next bake begins
+        uiFont = aside(
+            [content = renderContentDir()] { return RenderAssets::bakeFont(content, kUiFont); });
     }
 
     auto& device = world.addSystem(std::make_unique<DeviceServices>());
@@ -279,9 +295,18 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     renderSettings.renderScale = options.renderScale;
     // Headless frames stay reproducible.
     renderSettings.adaptiveScale = !options.headless && !options.fixedRenderScale;
-    RenderSystem* renderSystem =
-        display ? &installRenderer(world, *display, renderSettings) : nullptr;
-    if (renderSystem && uiFont) renderSystem->adoptFont(std::move(*uiFont));
+    RenderSystem* renderSystem = nullptr;
+    if (display) {
+        renderSystem = tryInstallRenderer(world, *display, renderSettings, error);
+        // The font's bake is joined first, whether the renderer started or not, so no thread is
+        // left in FreeType when the run ends here.
+        RenderAssets::BakedFont font = uiFont.get();
+        if (!renderSystem) {
+            say("the renderer could not start: " + error);
+            return 1;
+        }
+        renderSystem->adoptFont(std::move(font));
+    }
     UiSystem& ui = installUi(world, renderSystem);
     ui.setSafeArea(options.safeArea);
     EventPump* pump =

@@ -96,13 +96,15 @@ constexpr std::pair<char32_t, char32_t> kRanges[] = {
 // Empty texels around each glyph, so mipmapped sampling does not bleed between neighbours.
 constexpr int kPadding = 4;
 
-// Renders every needed glyph the face has and packs them in rows. False when they do not fit.
-bool bake(Font::Data& d, int width, int height) {
+// Renders every needed glyph the face has (of `only`, when it is not empty: sorted code points)
+// and packs them in rows. False when they do not fit.
+bool bake(Font::Data& d, int width, int height, const std::u32string& only) {
     d.atlas.assign(std::size_t(width) * std::size_t(height), 0);
     d.glyphs.clear();
     int penX = kPadding, penY = kPadding, rowHeight = 0;
     for (auto [first, last] : kRanges) {
         for (char32_t cp = first; cp <= last; ++cp) {
+            if (!only.empty() && !std::binary_search(only.begin(), only.end(), cp)) continue;
             const FT_UInt index = FT_Get_Char_Index(d.face, FT_ULong(cp));
             if (index == 0) continue;
             // A glyph the face cannot render (damaged outline) is left out and drawn as missing.
@@ -156,7 +158,7 @@ float kerning(const Font::Data& d, const BakedGlyph& left, const BakedGlyph& rig
 }  // namespace
 
 std::optional<Font> Font::fromTtf(std::vector<std::uint8_t> ttf, std::string* error,
-                                  float bakePixelSize) {
+                                  float bakePixelSize, GlyphSet glyphs) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
         return std::nullopt;
@@ -183,28 +185,36 @@ std::optional<Font> Font::fromTtf(std::vector<std::uint8_t> ttf, std::string* er
     request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
     request.height = FT_Long(bakePixelSize * 64.0f);
     if (FT_Request_Size(d->face, &request) != 0) return fail("font cannot be scaled");
-    if (!bake(*d, 1024, 1024) && !bake(*d, 2048, 2048)) return fail("glyphs do not fit the atlas");
+    std::u32string only = decodeUtf8(glyphs.of);
+    std::sort(only.begin(), only.end());
+    // A few lines' glyphs fit a small atlas, which is quicker to clear and to mipmap.
+    const int first = only.empty() ? 1024 : 256;
+    bool fits = false;
+    for (int size = first; !fits && size <= 2048; size *= 2)
+        fits = bake(*d, size, size, only);
+    if (!fits) return fail("glyphs do not fit the atlas");
     if (d->glyphs.empty()) return fail("font has none of the needed characters");
-    d->levels = buildMipChain(d->atlasWidth, d->atlasHeight, 1, d->atlas);
+    d->levels = buildMipChain(d->atlasWidth, d->atlasHeight, 1, std::move(d->atlas));
     d->atlas = {};
     return Font(std::move(d));
 }
 
-std::optional<Font> Font::load(const std::string& path, std::string* error, float bakePixelSize) {
+std::optional<Font> Font::load(const std::string& path, std::string* error, float bakePixelSize,
+                               GlyphSet glyphs) {
     auto bytes = readFileBytes(path, error);
     if (!bytes) return std::nullopt;
     std::string reason;
-    auto font = fromTtf(std::move(*bytes), &reason, bakePixelSize);
+    auto font = fromTtf(std::move(*bytes), &reason, bakePixelSize, glyphs);
     if (!font && error) *error = path + ": " + reason;
     return font;
 }
 
 std::optional<Font> Font::loadWithFallback(const std::string& path, std::string* problem,
-                                           float bakePixelSize) {
+                                           float bakePixelSize, GlyphSet glyphs) {
     std::string reason;
-    if (auto font = load(path, &reason, bakePixelSize)) return font;
+    if (auto font = load(path, &reason, bakePixelSize, glyphs)) return font;
     std::string fallbackReason;
-    auto fallback = load(kFallbackFontPath, &fallbackReason, bakePixelSize);
+    auto fallback = load(kFallbackFontPath, &fallbackReason, bakePixelSize, glyphs);
     if (problem)
         *problem = reason + (fallback ? std::string("; using ") + kFallbackFontPath
                                       : "; no fallback either: " + fallbackReason);

@@ -21,6 +21,9 @@ namespace cr::render {
 // Debian's fonts-dejavu-core puts the font here.
 inline constexpr const char* kFallbackFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// The pixel size fonts are baked at unless asked otherwise.
+inline constexpr float kFontBakePixelSize = 48.0f;
+
 enum class TextAlign { Left, Centre, Right };
 
 // One glyph to draw: a screen rectangle and where it sits in the atlas (0..1).
@@ -32,18 +35,27 @@ struct GlyphQuad {
     bool missing = false;  // not in the atlas: draw a box outline over min..max
 };
 
+// The glyphs a font is baked with: every character a menu needs, or only those of a few fixed
+// lines (`of`), which bakes in a fraction of the time. Either way each glyph is rendered, placed
+// in its own padding and read back the same.
+struct GlyphSet {
+    std::string_view of;  // UTF-8; empty: every character the menus need
+};
+
 class Font {
   public:
     // Bakes the atlas from TTF bytes. Bytes that are not a usable font give nothing and a reason.
     static std::optional<Font> fromTtf(std::vector<std::uint8_t> ttf, std::string* error,
-                                       float bakePixelSize = 48.0f);
+                                       float bakePixelSize = kFontBakePixelSize,
+                                       GlyphSet glyphs = {});
     static std::optional<Font> load(const std::string& path, std::string* error,
-                                    float bakePixelSize = 48.0f);
+                                    float bakePixelSize = kFontBakePixelSize, GlyphSet glyphs = {});
     // Loads `path`, or when that fails the system's DejaVu Sans (kFallbackFontPath), so text
     // stays readable with a damaged font file. `problem` gets why `path` was not used (left
     // untouched when it was). Nothing only when neither font loads.
     static std::optional<Font> loadWithFallback(const std::string& path, std::string* problem,
-                                                float bakePixelSize = 48.0f);
+                                                float bakePixelSize = kFontBakePixelSize,
+                                                GlyphSet glyphs = {});
 
     // Width of the widest line and height of all lines. One line is `pixelSize` high; each '\n'
     // adds lineHeight(pixelSize).

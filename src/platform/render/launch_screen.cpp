@@ -17,8 +17,15 @@ namespace {
 constexpr float kWidestShare = 0.6f;   // of the screen's width
 constexpr float kTallestShare = 0.3f;  // of the screen's height
 
+// v * 255 rounded half away from zero (as std::lround does) and clamped to a byte. It is written
+// out because the library call is a good part of the launch screen's CPU drawing; for a float
+// below 2^23, taking its whole part off leaves its fraction exactly.
 std::uint8_t toByte(float v) {
-    return std::uint8_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+    const float scaled = v * 255.0f;
+    if (!(scaled > 0.0f)) return 0;
+    if (scaled >= 255.0f) return 255;
+    const int whole = int(scaled);
+    return std::uint8_t(scaled - float(whole) >= 0.5f ? whole + 1 : whole);
 }
 
 // The plate's captions; a caption that cannot be read is left out with a line to `log`.
@@ -171,31 +178,49 @@ RgbaImage flattenPlate(const RgbaImage& plate, glm::vec3 colour, glm::ivec2 size
     out.height = size.y;
     out.pixels.resize(std::size_t(size.x) * std::size_t(size.y) * 4);
     const float background[3] = {colour.r * 255.0f, colour.g * 255.0f, colour.b * 255.0f};
-    // The source texel at (x, y), its colour weighted by its alpha, so that transparent texels
-    // lend no colour to their neighbours' edges.
-    auto texel = [&plate](int x, int y, float* premultiplied) {
-        const std::uint8_t* p = &plate.pixels[(std::size_t(y) * plate.width + x) * 4];
-        const float a = p[3] / 255.0f;
-        for (int c = 0; c < 3; ++c)
-            premultiplied[c] = p[c] * a;
-        premultiplied[3] = a;
+    // A source row with each colour weighted by its texel's alpha, so that transparent texels
+    // lend no colour to their neighbours' edges. Output rows mostly share their two source rows
+    // with the row before, so a row is weighted once, not for every pixel that reads it.
+    auto premultiply = [&plate](int y, std::vector<float>& row) {
+        const std::uint8_t* p = &plate.pixels[std::size_t(y) * std::size_t(plate.width) * 4];
+        for (std::size_t i = 0; i < row.size(); i += 4) {
+            const float a = p[i + 3] / 255.0f;
+            for (std::size_t c = 0; c < 3; ++c)
+                row[i + c] = p[i + c] * a;
+            row[i + 3] = a;
+        }
     };
+    // Where each output column reads: its two source columns and the weight of the second.
+    struct Column {
+        std::size_t x0, x1;
+        float fx;
+    };
+    std::vector<Column> columns(std::size_t(size.x));
+    for (int x = 0; x < size.x; ++x) {
+        const float u =
+            std::clamp((x + 0.5f) * plate.width / size.x - 0.5f, 0.0f, plate.width - 1.0f);
+        const int x0 = int(u), x1 = std::min(x0 + 1, plate.width - 1);
+        columns[std::size_t(x)] = {std::size_t(x0) * 4, std::size_t(x1) * 4, u - x0};
+    }
+    std::vector<float> upper(std::size_t(plate.width) * 4), lower(upper.size());
+    int upperRow = -1, lowerRow = -1;
     for (int y = 0; y < size.y; ++y) {
         const float v =
             std::clamp((y + 0.5f) * plate.height / size.y - 0.5f, 0.0f, plate.height - 1.0f);
         const int y0 = int(v), y1 = std::min(y0 + 1, plate.height - 1);
         const float fy = v - y0;
+        if (y0 == lowerRow) {
+            std::swap(upper, lower);
+            std::swap(upperRow, lowerRow);
+        }
+        if (y0 != upperRow) premultiply(upperRow = y0, upper);
+        if (y1 != lowerRow) premultiply(lowerRow = y1, lower);
         std::uint8_t* row = &out.pixels[std::size_t(y) * size.x * 4];
         for (int x = 0; x < size.x; ++x) {
-            const float u =
-                std::clamp((x + 0.5f) * plate.width / size.x - 0.5f, 0.0f, plate.width - 1.0f);
-            const int x0 = int(u), x1 = std::min(x0 + 1, plate.width - 1);
-            const float fx = u - x0;
-            float a[4], b[4], c[4], d[4];
-            texel(x0, y0, a);
-            texel(x1, y0, b);
-            texel(x0, y1, c);
-            texel(x1, y1, d);
+            const Column& col = columns[std::size_t(x)];
+            const float fx = col.fx;
+            const float *a = &upper[col.x0], *b = &upper[col.x1];
+            const float *c = &lower[col.x0], *d = &lower[col.x1];
             float mixed[4];
             for (int k = 0; k < 4; ++k)
                 mixed[k] =
@@ -222,6 +247,9 @@ LaunchFrame prepareLaunchFrame(const LaunchScreen& launch, glm::ivec2 screen, co
             drawTextOnImage(frame.plate, *font, t.text, middle + t.centre * scale,
                             t.pixelSize * scale, t.colour);
     }
+    frame.plateBgra = frame.plate.pixels;
+    for (std::size_t i = 0; i + 3 < frame.plateBgra.size(); i += 4)
+        std::swap(frame.plateBgra[i], frame.plateBgra[i + 2]);
     return frame;
 }
 
@@ -232,27 +260,28 @@ void drawLaunchFrame(const LaunchFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     if (frame.plate.pixels.empty()) return;
+    // Handed to the driver at once: a software rasteriser clears the screen (its first touch of
+    // that memory) on its own threads while the plate goes up, instead of once the copy waits
+    // for it.
+    glFlush();
     const PixelRect& rect = frame.rect;
-    RgbaImage flat = frame.plate;
     // The plate is copied onto the screen pixel for pixel. A software driver does that with a
     // plain memory copy, with no program to generate, when the copy keeps the size and the pixel
     // format and does not turn the rows over: the screens it makes are BGRA stored top row first,
     // so the plate goes up in that order and format (rows top-down, copied onto a rectangle given
     // top to bottom, which is the right way up everywhere). Elsewhere the same copy is drawn by
     // the driver's own means.
-    const bool bgra = epoxy_has_gl_extension("GL_EXT_texture_format_BGRA8888");
-    if (bgra) {
-        for (std::size_t i = 0; i < flat.pixels.size(); i += 4)
-            std::swap(flat.pixels[i], flat.pixels[i + 2]);
-    }
+    const bool bgra = epoxy_has_gl_extension("GL_EXT_texture_format_BGRA8888") &&
+                      frame.plateBgra.size() == frame.plate.pixels.size();
     const GLenum format = bgra ? GL_BGRA_EXT : GL_RGBA;
     GLuint id = 0;
     glGenTextures(1, &id);
     GlTexture texture(id);
     glBindTexture(GL_TEXTURE_2D, texture.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, bgra ? GL_BGRA_EXT : GL_RGBA8, flat.width, flat.height, 0,
-                 format, GL_UNSIGNED_BYTE, flat.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, bgra ? GL_BGRA_EXT : GL_RGBA8, frame.plate.width,
+                 frame.plate.height, 0, format, GL_UNSIGNED_BYTE,
+                 bgra ? frame.plateBgra.data() : frame.plate.pixels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &id);
@@ -262,8 +291,8 @@ void drawLaunchFrame(const LaunchFrame& frame) {
                            0);
     if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         const int top = rect.y + rect.height;
-        glBlitFramebuffer(0, 0, flat.width, flat.height, rect.x, top, rect.x + rect.width, rect.y,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, frame.plate.width, frame.plate.height, rect.x, top,
+                          rect.x + rect.width, rect.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

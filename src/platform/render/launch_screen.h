@@ -71,6 +71,9 @@ struct LaunchFrame {
     glm::ivec2 screen{0, 0};
     PixelRect rect;
     RgbaImage plate;  // flattened to rect's size; empty: the plain colour
+    // The same pixels with red and blue swapped (BGRA), the order a software driver's screens
+    // keep, so that the copy onto the screen moves them unchanged.
+    std::vector<std::uint8_t> plateBgra;
 };
 // With `font`, the texts are drawn onto the plate (on the CPU, from the font's atlas).
 LaunchFrame prepareLaunchFrame(const LaunchScreen& launch, glm::ivec2 screen,

@@ -13,10 +13,10 @@ struct MipLevel {
     std::vector<std::uint8_t> texels{};
 };
 
-// All levels down to 1x1, level 0 first (a copy of `texels`). `texels` holds width * height *
+// All levels down to 1x1, level 0 first (`texels` itself). `texels` holds width * height *
 // channels bytes; odd sizes round down, the last row or column folding into its neighbour.
 std::vector<MipLevel> buildMipChain(int width, int height, int channels,
-                                    const std::vector<std::uint8_t>& texels);
+                                    std::vector<std::uint8_t> texels);
 
 // Uploads ready levels (level 0 first) into the bound GL_TEXTURE_2D.
 void uploadMipLevels(unsigned internalFormat, unsigned format, const std::vector<MipLevel>& levels);

@@ -290,7 +290,7 @@ std::string fontAssetName(const std::string& name) {
 }  // namespace
 
 RenderAssets::BakedFont RenderAssets::bakeFont(const std::filesystem::path& dir,
-                                               const std::string& name) {
+                                               const std::string& name, render::GlyphSet glyphs) {
     const std::string asset = fontAssetName(name);
     BakedFont baked;
     baked.name = asset;
@@ -299,7 +299,7 @@ RenderAssets::BakedFont RenderAssets::bakeFont(const std::filesystem::path& dir,
         return baked;
     }
     baked.font = render::Font::loadWithFallback(fileFor(dir, "fonts", asset, ".ttf").string(),
-                                                &baked.problem);
+                                                &baked.problem, render::kFontBakePixelSize, glyphs);
     return baked;
 }
 

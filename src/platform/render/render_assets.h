@@ -70,14 +70,16 @@ class RenderAssets {
     render::FontId font(const std::string& name);
 
     // A font asset's atlas baked from its file in `dir`, or the reason it could not be (with the
-    // system's fallback font when that loaded). Touches no renderer, so it may run on another
-    // thread while the display opens; adoptFont then takes it in as font() would have.
+    // system's fallback font when that loaded); with `glyphs`, only those. Touches no renderer,
+    // so it may run on another thread while the display opens or the renderer is built;
+    // adoptFont then takes it in as font() would have.
     struct BakedFont {
         std::string name;  // the asset name, without ".ttf"
         std::optional<render::Font> font;
         std::string problem;  // empty when the asset's own file was used
     };
-    static BakedFont bakeFont(const std::filesystem::path& dir, const std::string& name);
+    static BakedFont bakeFont(const std::filesystem::path& dir, const std::string& name,
+                              render::GlyphSet glyphs = {});
     // Registers a baked font under its name (reporting its problem once, as font() does); a name
     // that is already loaded keeps its font.
     render::FontId adoptFont(BakedFont baked);

@@ -129,7 +129,10 @@ ReadResult readSmallFile(const fs::path& path, std::size_t limit, std::string& o
         ::close(fd);
         return ReadResult::TooLarge;
     }
-    char buffer[4096];
+    // Room for the whole file at once: a font or a scene is read in a few calls, without the
+    // string growing (and its old buffers being unmapped) on the way.
+    out.reserve(static_cast<std::size_t>(info.st_size) + 1);
+    char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
