@@ -155,6 +155,33 @@ TEST(BuildOnActivation, TheFirstActivationBuildsWhatAnEagerLoadWouldHaveBuilt) {
     EXPECT_EQ(later.onShowing, expected);
 }
 
+// A builder may be run more than once (a scene entered twice from one check): each world's
+// waiting subtree names that world's objects.
+TEST(BuildOnActivation, OneBuilderRunTwiceBuildsEachWorldItsOwnSubtree) {
+    std::vector<SceneError> errors;
+    const SceneBuilder build = prepareSceneText(R"({"format": 1, "objects": [
+      {"id": "keeper", "name": "Keeper"},
+      {"name": "Course", "active": false, "buildOnActivation": true, "children": [
+        {"name": "Gate", "components": [{"type": "LifeLog", "fields": {"target": "@keeper"}}]}]}]})",
+                                                kTestFile, errors);
+    ASSERT_TRUE(build) << errors.size();
+    World first;
+    World second;
+    for (World* world : {&first, &second}) {
+        SceneDef def;
+        def.name = "Course";
+        def.prepare = [build](std::string&) { return build; };
+        world->sceneList().add(std::move(def));
+        ASSERT_TRUE(world->loadNow("Course"));
+    }
+    for (World* world : {&second, &first}) {
+        world->findByPath("Course")->setActive(true);
+        const auto* log = world->findByPath("Course/Gate")->component<LifeLog>();
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->target.get(), world->findByPath("Keeper"));
+    }
+}
+
 TEST(BuildOnActivation, AMarkedObjectInsideAnotherIsBuiltWithIt) {
     SceneWorld w;
     ASSERT_TRUE(w.load("Course", R"({"format": 1, "objects": [

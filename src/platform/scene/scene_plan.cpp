@@ -206,8 +206,9 @@ struct SubtreePlan {
     std::deque<nlohmann::json> values;     // taken from the scene's document
     std::shared_ptr<PartDocuments> parts;  // a part's own values stay in the part
     std::map<std::pair<int, std::string>, int, std::less<>> targets;  // (scope, ref) -> target
-    // A target outside the subtree is -1 - its index here: made with the scene already.
-    std::vector<Ref<Entity>> outside;
+    // A target outside the subtree is -1 - its index here; these are plan indices of objects
+    // made with the scene, which each build of the scene hands over as they were made.
+    std::vector<std::size_t> outside;
     SceneLimits limits;
 };
 
@@ -216,8 +217,9 @@ namespace {
 // Hands out the targets a subtree's references were resolved to when the scene was read.
 class SubtreeContext final : public FieldContext {
   public:
-    SubtreeContext(const SubtreePlan& plan, int scope, const std::vector<Entity*>& made)
-        : plan_(plan), scope_(scope), made_(made) {}
+    SubtreeContext(const SubtreePlan& plan, int scope, const std::vector<Entity*>& made,
+                   const std::vector<Ref<Entity>>& outside)
+        : plan_(plan), scope_(scope), made_(made), outside_(outside) {}
 
     bool entity(const std::string& ref, Entity** out, std::string& error) override {
         auto it = plan_.targets.find(std::make_pair(scope_, ref));
@@ -228,7 +230,7 @@ class SubtreeContext final : public FieldContext {
         if (out) {
             const int target = it->second;
             *out = target >= 0 ? made_[static_cast<std::size_t>(target)]
-                               : plan_.outside[static_cast<std::size_t>(-1 - target)].get();
+                               : outside_[static_cast<std::size_t>(-1 - target)].get();
         }
         return true;
     }
@@ -240,6 +242,7 @@ class SubtreeContext final : public FieldContext {
     const SubtreePlan& plan_;
     int scope_;
     const std::vector<Entity*>& made_;
+    const std::vector<Ref<Entity>>& outside_;
 };
 
 // Pass 1 for one object: the object and its components (its flag set before any child exists,
@@ -284,7 +287,9 @@ void fillFields(const ObjectPlan& o, const std::vector<Component*>& components, 
     }
 }
 
-void buildSubtree(const SubtreePlan& plan, Entity& root) {
+// `outside`: the objects of the scene that references from the subtree name, as this build
+// made them (SubtreePlan::outside).
+void buildSubtree(const SubtreePlan& plan, const std::vector<Ref<Entity>>& outside, Entity& root) {
     World& world = root.world();
     std::vector<Entity*> made(plan.objects.size(), nullptr);
     std::vector<std::vector<Component*>> components(plan.objects.size());
@@ -295,7 +300,7 @@ void buildSubtree(const SubtreePlan& plan, Entity& root) {
     }
     for (std::size_t i = 0; i < plan.objects.size(); ++i) {
         fillFields(plan.objects[i], components[i], world,
-                   [&](int scope) { return SubtreeContext(plan, scope, made); });
+                   [&](int scope) { return SubtreeContext(plan, scope, made, outside); });
     }
 }
 
@@ -303,8 +308,7 @@ void buildSubtree(const SubtreePlan& plan, Entity& root) {
 // scene's own file they use (a part's stay in the part, which is shared), and its references
 // from `reference` on (sorted by the referring object).
 std::shared_ptr<const SubtreePlan> takeSubtree(
-    ScenePlan& plan, std::size_t root, const std::vector<Entity*>& entities,
-    std::vector<PlanReference>::const_iterator& reference) {
+    ScenePlan& plan, std::size_t root, std::vector<PlanReference>::const_iterator& reference) {
     auto sub = std::make_shared<SubtreePlan>();
     sub->parts = plan.parts;
     sub->limits = plan.limits;
@@ -333,7 +337,7 @@ std::shared_ptr<const SubtreePlan> takeSubtree(
         if (to >= first && to < end) {
             target = static_cast<int>(to - first);
         } else {
-            sub->outside.emplace_back(entities[to]);
+            sub->outside.push_back(to);
             target = -static_cast<int>(sub->outside.size());
         }
         sub->targets.emplace(std::make_pair(reference->scope, reference->ref), target);
@@ -371,12 +375,19 @@ void buildScene(ScenePlan& plan, World& world) {
                   [](const PlanReference& a, const PlanReference& b) { return a.from < b.from; });
         auto reference = plan.laterReferences.cbegin();
         for (std::size_t root : waiting)
-            plan.later.push_back(takeSubtree(plan, root, entities, reference));
+            plan.later.push_back(takeSubtree(plan, root, reference));
         plan.laterReferences.clear();
     }
     for (std::size_t k = 0; k < waiting.size(); ++k) {
+        std::shared_ptr<const SubtreePlan> sub = plan.later[k];
+        std::vector<Ref<Entity>> outside;
+        outside.reserve(sub->outside.size());
+        for (std::size_t index : sub->outside)
+            outside.emplace_back(entities[index]);
         world.deferChildren(*entities[waiting[k]],
-                            [sub = plan.later[k]](Entity& self) { buildSubtree(*sub, self); });
+                            [sub, outside = std::move(outside)](Entity& self) {
+                                buildSubtree(*sub, outside, self);
+                            });
     }
 }
 
