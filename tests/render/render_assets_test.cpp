@@ -19,7 +19,7 @@ TEST(MaterialFile, ReadsEveryKeyAndDefaultsTheRest) {
     std::string error;
     ASSERT_TRUE(render::parseMaterialFile(
         R"({"baseColour": [0.5, 0.25, 1], "texture": "grass.png", "lit": false,
-            "transparent": true, "doubleSided": true, "castsShadow": false})",
+            "transparent": true, "doubleSided": true, "castsShadow": false, "palette": true})",
         spec, error))
         << error;
     EXPECT_EQ(spec.baseColour, glm::vec4(0.5f, 0.25f, 1.0f, 1.0f)) << "3 numbers: alpha 1";
@@ -28,11 +28,13 @@ TEST(MaterialFile, ReadsEveryKeyAndDefaultsTheRest) {
     EXPECT_TRUE(spec.transparent);
     EXPECT_TRUE(spec.doubleSided);
     EXPECT_FALSE(spec.castsShadow);
+    EXPECT_TRUE(spec.palette);
 
     ASSERT_TRUE(render::parseMaterialFile("{}", spec, error)) << error;
     EXPECT_EQ(spec.baseColour, glm::vec4(1.0f));
     EXPECT_TRUE(spec.lit);
     EXPECT_TRUE(spec.castsShadow);
+    EXPECT_FALSE(spec.palette);
 }
 
 TEST(MaterialFile, BrokenFilesSayWhatIsWrong) {
@@ -133,6 +135,41 @@ TEST_F(WorldRenderTest, AnObjMeshFileIsDrawnLikeABuiltInOne) {
     Entity& box = knownScene();
     box.component<MeshVisual>()->mesh.name = "panel";
     EXPECT_EQ(pixel(frame(), kWidth / 2, kHeight / 2), kBoxRed);
+    EXPECT_EQ(logLines("warning"), 0);
+}
+
+// A palette's faces read the one texel their texture coordinate falls in; the same image in a
+// filtered material blends a texel with its neighbour.
+TEST_F(WorldRenderTest, APaletteMaterialReadsItsTextureUnfiltered) {
+    const render::RgbaImage redThenBlue{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}};
+    const auto png = render::encodePng(redThenBlue, nullptr);
+    ASSERT_TRUE(png);
+    writeText(content_ / "materials/two.png", std::string(png->begin(), png->end()));
+    writeText(content_ / "materials/palette.json",
+              R"({"texture": "two.png", "lit": false, "palette": true})");
+    writeText(content_ / "materials/filtered.json", R"({"texture": "two.png", "lit": false})");
+    // A 2 m square facing the camera, the image across it.
+    writeText(content_ / "meshes/panel_uv.obj",
+              "v -1 -1 0\nv -1 1 0\nv 1 1 0\nv 1 -1 0\nvt 0 0\nvt 0 1\nvt 1 1\nvt 1 0\n"
+              "f 1/1 2/2 3/3 4/4\n");
+    struct Case {
+        const char* material;
+        glm::ivec3 nearRed, nearBlue;  // a fifth of the way in from the middle of each texel
+        int tolerance;                 // the filtered one: the pixel's middle is not quite there
+    } cases[] = {{"palette", {255, 0, 0}, {0, 0, 255}, 3},
+                 {"filtered", {204, 0, 51}, {51, 0, 204}, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.material);
+        restart({});
+        Entity& panel = knownScene();
+        panel.component<MeshVisual>()->mesh.name = "panel_uv";
+        panel.component<MeshVisual>()->material.name = c.material;
+        const render::RgbImage image = frame();
+        // u = 0.35 and 0.65: from x = -1 at u = 0 to x = 1 at u = 1.
+        const glm::ivec2 red = project({-0.3f, 1, 0}), blue = project({0.3f, 1, 0});
+        EXPECT_LE(difference(pixel(image, red.x, red.y), c.nearRed), c.tolerance);
+        EXPECT_LE(difference(pixel(image, blue.x, blue.y), c.nearBlue), c.tolerance);
+    }
     EXPECT_EQ(logLines("warning"), 0);
 }
 

@@ -147,6 +147,27 @@ TEST_F(SceneRenderTest, LitFacesTowardsTheSunAreBrighterThanFacesAway) {
     EXPECT_GT(pixel(away, front.x, front.y).r, 0) << "ambient light keeps the dark side visible";
 }
 
+// Light worked out at the corners of a face whose normals differ is blended across it: a plane
+// facing the sun on its left edge and turned away on its right darkens steadily from left to
+// right (only a face whose corners agree may be drawn in one colour).
+TEST_F(SceneRenderTest, LightIsBlendedAcrossAFaceWhoseCornersDiffer) {
+    FrameSetup setup = plainSetup({0, 8, -0.01f}, {0, 0, 0});
+    setup.light.direction = {0, -1, 0};
+    MeshData plane = makePlane({4, 4});
+    for (MeshVertex& v : plane.vertices)
+        v.normal = v.position.x < 0 ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    const RgbImage image =
+        drawFrame(setup, {{renderer_->createMesh(plane), lit({0.5f, 0.5f, 0.5f, 1})}});
+    int previous = 256;
+    for (const float x : {-1.8f, -1.2f, -0.6f, 0.0f, 0.6f, 1.2f, 1.8f}) {
+        SCOPED_TRACE(x);
+        const glm::ivec2 at = project(setup, {x, 0, 0.3f});
+        const int green = pixel(image, at.x, at.y).g;
+        EXPECT_LT(green, previous - 4);
+        previous = green;
+    }
+}
+
 TEST_F(SceneRenderTest, StaticBatchMatchesDynamicDrawsInOneCallPerMaterial) {
     // Everything inside one batch cell (0..32 m on x and z).
     const glm::vec3 middle(16, 0, 16);
@@ -239,17 +260,85 @@ TEST_F(SceneRenderTest, BlobShadowDarkensItsCentreOnly) {
     EXPECT_NEAR(pixel(image, alongShort.x, alongShort.y).g, ground8, 1);
 }
 
-TEST_F(SceneRenderTest, FogFadesFarObjectsToTheFogColour) {
+// The fog grows with the depth in front of the camera, so a wall square to the view is fogged
+// alike at the middle of the screen and at its edge (where the eye distance is a quarter more);
+// fog turned off leaves the colour as it is.
+TEST_F(SceneRenderTest, FogFollowsTheDepthInFrontOfTheCamera) {
     FrameSetup setup = plainSetup({0, 0, 0}, {0, 0, 1});
     setup.camera.farClip = 1000;
-    setup.fog = {true, {0.5f, 0.6f, 0.7f}, 10, 200, 1.0f};
-    const MeshId box = renderer_->createMesh(makeBox({200, 200, 1}));
+    setup.fog = {true, {0, 0, 1}, 10, 50, 0.8f};
+    const MeshId wall = renderer_->createMesh(makeBox({800, 800, 0.01f}));
     const MaterialId red = unlit({1, 0, 0, 1});
-    const DrawItem far{box, red, glm::translate(glm::mat4(1), {0, 0, 300})};
-    EXPECT_LE(difference(pixel(drawFrame(setup, {far}), kWidth / 2, kHeight / 2), {128, 153, 179}),
-              2);
+    struct Case {
+        float depth;
+        float fog;
+    } cases[] = {{5, 0}, {10, 0}, {30, 0.4f}, {50, 0.8f}, {300, 0.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const RgbImage image =
+            drawFrame(setup, {{wall, red, glm::translate(glm::mat4(1), {0, 0, c.depth})}});
+        const glm::ivec3 expected(int(std::lround(255 * (1 - c.fog))), 0,
+                                  int(std::lround(255 * c.fog)));
+        EXPECT_LE(difference(pixel(image, kWidth / 2, kHeight / 2), expected), 2);
+        EXPECT_LE(difference(pixel(image, 1, 1), expected), 2);
+        EXPECT_LE(difference(pixel(image, kWidth - 2, kHeight / 2), expected), 2);
+    }
     setup.fog.enabled = false;
-    EXPECT_EQ(pixel(drawFrame(setup, {far}), kWidth / 2, kHeight / 2), glm::ivec3(255, 0, 0));
+    const RgbImage clear =
+        drawFrame(setup, {{wall, red, glm::translate(glm::mat4(1), {0, 0, 300})}});
+    EXPECT_EQ(pixel(clear, kWidth / 2, kHeight / 2), glm::ivec3(255, 0, 0));
+}
+
+// A blob is drawn only where it can be seen: in view, larger than a pixel and not lost in the
+// fog; one in thin fog fades as the ground under it does.
+TEST_F(SceneRenderTest, BlobShadowsOutOfSightAreLeftOutAndFogFadesThem) {
+    FrameSetup setup = plainSetup({0, 8, -6}, {0, 0, 0});
+    setup.camera.farClip = 1000;
+    const MeshId ground = renderer_->createMesh(makePlane({2000, 2000}));
+    const MaterialId grey = unlit({0.8f, 0.8f, 0.8f, 1});
+    auto blobTriangles = [&](const FrameSetup& s, const BlobShadow& blob) {
+        renderer_->beginFrame(s);
+        renderer_->submit({ground, grey});
+        const int groundOnly = renderer_->endFrame().triangles;
+        renderer_->beginFrame(s);
+        renderer_->submit({ground, grey});
+        renderer_->submitBlobShadow(blob);
+        return renderer_->endFrame().triangles - groundOnly;
+    };
+    FrameSetup level = plainSetup({0, 2, -10}, {0, 0, 40});  // looks over the ground
+    level.camera.farClip = 1000;
+    FrameSetup dense = level;
+    dense.fog = {true, {1, 1, 1}, 20, 40, 1.0f};
+    struct Case {
+        const char* name;
+        const FrameSetup* setup;
+        BlobShadow blob;
+        bool drawn;
+    } cases[] = {
+        {"in view", &setup, {{0, 0, 0}, {1, 1}, 0, 0.8f}, true},
+        {"behind the camera", &setup, {{0, 0, -20}, {1, 1}, 0, 0.8f}, false},
+        {"off to the side", &setup, {{60, 0, 0}, {1, 1}, 0, 0.8f}, false},
+        {"smaller than a pixel", &level, {{0, 0, 300}, {0.05f, 0.05f}, 0, 0.8f}, false},
+        {"large and far", &level, {{0, 0, 300}, {8, 8}, 0, 0.8f}, true},
+        {"past the end of full fog", &dense, {{0, 0, 60}, {8, 8}, 0, 0.8f}, false},
+        {"inside the fog's start", &dense, {{0, 0, 10}, {1, 1}, 0, 0.8f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(blobTriangles(*c.setup, c.blob) > 0, c.drawn);
+    }
+
+    // Half the fog everywhere past one metre: the ground is halfway to white, and the blob's
+    // centre darkens it by half its strength.
+    FrameSetup thin = setup;
+    thin.fog = {true, {1, 1, 1}, 0, 1, 0.5f};
+    renderer_->beginFrame(thin);
+    renderer_->submit({ground, grey});
+    renderer_->submitBlobShadow({{0, 0, 0}, {1.5f, 1.5f}, 0.0f, 0.8f});
+    renderer_->endFrame();
+    const glm::ivec2 centre = project(thin, {0, 0, 0});
+    EXPECT_NEAR(pixel(renderer_->readScreen(), centre.x, centre.y).g, 0.9 * (1 - 0.8 * 0.5) * 255,
+                3);
 }
 
 TEST_F(SceneRenderTest, StaticBatchPartsOutOfViewAreCulled) {

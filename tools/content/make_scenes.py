@@ -1302,7 +1302,7 @@ def materials():
         png("materials/%s.png" % name, ground_textures.SIZE, ground_textures.SIZE, pixel)
         write("materials/%s.json" % name, {"baseColour": [1, 1, 1, 1], "texture": "%s.png" % name, "lit": True})
     png("materials/crowd.png", CROWD_CELL * CROWD_CELLS, CROWD_CELL * CROWD_CELLS, crowd_pixel)
-    write("materials/crowd.json", {"baseColour": [1, 1, 1, 1], "texture": "crowd.png", "lit": True})
+    write("materials/crowd.json", {"baseColour": [1, 1, 1, 1], "texture": "crowd.png", "lit": True, "palette": True})
     write("materials/solid.json", {"baseColour": [1, 1, 1, 1], "lit": True})
     write("materials/unlit.json", {"baseColour": [1, 1, 1, 1], "lit": False})
 

@@ -28,9 +28,12 @@ bool parseMaterialFile(std::string_view text, MaterialSpec& out, std::string& er
             ok = readBool(value, key, spec.doubleSided, error);
         } else if (key == "castsShadow") {
             ok = readBool(value, key, spec.castsShadow, error);
+        } else if (key == "palette") {
+            ok = readBool(value, key, spec.palette, error);
         } else {
             error = "unknown key \"" + key +
-                    "\" (known: baseColour, texture, lit, transparent, doubleSided, castsShadow)";
+                    "\" (known: baseColour, texture, lit, transparent, doubleSided, castsShadow, "
+                    "palette)";
             return false;
         }
         if (!ok) return false;

@@ -7,7 +7,9 @@
 //     "lit": true,                             false: shown as is, no light or shade
 //     "transparent": false,                    blended by the colour's alpha
 //     "doubleSided": false,                    thin things seen from both sides
-//     "castsShadow": true                      into the shadow map (off for the ground)
+//     "castsShadow": true,                     into the shadow map (off for the ground)
+//     "palette": false                         the texture is a palette: each face reads one
+//                                              texel, so it is read as is, unfiltered, unmipped
 //   }
 //
 // Every key is optional; an unknown key is an error so a misspelt one cannot quietly do nothing.
@@ -25,6 +27,7 @@ struct MaterialSpec {
     bool transparent = false;
     bool doubleSided = false;
     bool castsShadow = true;
+    bool palette = false;
 };
 
 // False with a reason ("baseColour: expected a colour of 3 or 4 numbers") for a broken file.

@@ -213,7 +213,7 @@ const RenderAssets::MaterialEntry& RenderAssets::materialEntry(const std::string
     entry.look.transparent = spec.transparent;
     entry.look.doubleSided = spec.doubleSided;
     entry.look.castsShadow = spec.castsShadow;
-    if (!spec.texture.empty()) entry.look.texture = materialTexture(spec.texture);
+    if (!spec.texture.empty()) entry.look.texture = materialTexture(spec.texture, spec.palette);
     entry.id = renderer_.createMaterial(entry.look);
     return entry;
 }
@@ -233,13 +233,18 @@ render::MaterialId RenderAssets::material(const std::string& name, const glm::ve
     return id;
 }
 
-render::TextureId RenderAssets::materialTexture(const std::string& file) {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+render::TextureId RenderAssets::materialTexture(const std::string& file, bool palette) {
+    const auto key = std::make_pair(file, palette);
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     std::string error;
+    render::TextureOptions options;
+    // A palette's faces each read one texel whatever their size on screen: read nearest, no
+    // filtering or mip levels to pay for (and no neighbouring colours blended in at face edges).
+    if (palette) options.mipmaps = options.smooth = false;
     const render::TextureId id =
-        renderer_.loadTexture((dir_ / "materials" / file).string(), {}, &error);
+        renderer_.loadTexture((dir_ / "materials" / file).string(), options, &error);
     if (!id.valid()) report("texture \"" + file + "\" is not shown: " + error);
-    textures_.emplace(file, id);
+    textures_.emplace(key, id);
     return id;
 }
 

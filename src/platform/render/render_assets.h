@@ -93,7 +93,7 @@ class RenderAssets {
     };
     const MaterialEntry& materialEntry(const std::string& name);
     void report(const std::string& what);
-    render::TextureId materialTexture(const std::string& file);
+    render::TextureId materialTexture(const std::string& file, bool palette);
 
     render::Renderer& renderer_;
     std::filesystem::path dir_;
@@ -103,7 +103,7 @@ class RenderAssets {
     std::map<std::tuple<std::string, float, float, float, float>, render::MaterialId> variants_;
     std::map<std::string, std::optional<render::SkyStyle>, std::less<>> skies_;
     std::map<std::string, render::TextureId, std::less<>> sprites_;
-    std::map<std::string, render::TextureId, std::less<>> textures_;
+    std::map<std::pair<std::string, bool>, render::TextureId> textures_;  // by file and palette
     std::map<std::string, render::FontId, std::less<>> fonts_;
 };
 

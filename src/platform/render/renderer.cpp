@@ -39,6 +39,7 @@ struct GpuGeometry {
     GLsizei indexCount = 0;
     GLenum indexType = GL_UNSIGNED_INT;
     std::int64_t bytes = 0;
+    bool faceted = false;  // facetedTriangles: drawn by the programs with one colour a face
 };
 
 auto attribOffset(std::size_t bytes) {
@@ -89,12 +90,28 @@ void describeGpuVertex(GLsizei stride, std::size_t base) {
                           attribOffset(base + offsetof(GpuVertex, colour)));
 }
 
+// True when the three corners of every triangle share their normal and their colour: lit per
+// vertex, each face is then one colour, which the rasteriser need not interpolate across it.
+// The boxes, planes and the ground of a course are; the horses' smooth bodies are not.
+bool facetedTriangles(const std::vector<GpuVertex>& vertices,
+                      const std::vector<std::uint32_t>& indices) {
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const GpuVertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]],
+                        &c = vertices[indices[i + 2]];
+        if (a.normal != b.normal || a.normal != c.normal || a.colour != b.colour ||
+            a.colour != c.colour)
+            return false;
+    }
+    return true;
+}
+
 GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
                            const std::vector<std::uint32_t>& indices) {
     GpuGeometry g = uploadBuffers(vertices.data(), vertices.size(),
                                   vertices.size() * sizeof(GpuVertex), indices);
     describeGpuVertex(GLsizei(sizeof(GpuVertex)), 0);
     glBindVertexArray(0);
+    g.faceted = facetedTriangles(vertices, indices);
     return g;
 }
 
@@ -181,18 +198,19 @@ struct FontEntry {
 
 struct SceneUniforms {
     int model, normalMatrix, viewProjection, shadowMatrix, colour, toLight, lightColour, skyAmbient,
-        groundAmbient, cameraPosition, fogColour, fogParams, shadowStrength, shadowTexel, bones,
-        twoSided;
+        groundAmbient, cameraPosition, fogColour, fogRamp, fogMax, shadowStrength, shadowTexel,
+        bones, twoSided;
 };
 
 // The scene shader variants: a ShadingKind, plus kTexturedShading with a texture, plus
-// kSkinnedShading for a skinned mesh.
+// kSkinnedShading for a skinned mesh or kFacetedShading for faceted rigid geometry.
 enum ShadingKind { kUnlit = 0, kLit = 1, kLitShadowed = 2, kShadingKinds = 3 };
 constexpr int kTexturedShading = kShadingKinds;
 constexpr int kSkinnedShading = 2 * kShadingKinds;
-constexpr int kScenePrograms = 4 * kShadingKinds;
+constexpr int kFacetedShading = 4 * kShadingKinds;
+constexpr int kScenePrograms = 6 * kShadingKinds;
 
-// A scene variant is built on its first draw: a frame needs a few of the twelve.
+// A scene variant is built on its first draw: a frame needs a few of the eighteen.
 struct SceneProgram {
     DeferredProgram deferred;
     const ShaderProgram* program = nullptr;  // set once built
@@ -203,8 +221,36 @@ struct SceneProgram {
 struct FrameUniforms {
     glm::mat4 viewProjection;
     glm::mat4 shadowMatrix;
-    glm::vec3 toLight, lightColour, skyAmbient, groundAmbient, eye, fogColour, fogParams;
-    float shadowStrength, shadowTexel;
+    glm::vec3 toLight, lightColour, skyAmbient, groundAmbient, eye, fogColour;
+    glm::vec4 fogRamp;
+    float fogMax, shadowStrength, shadowTexel;
+};
+
+// The depth in front of the camera as a plane in the world: minus the view-space z, the view
+// matrix's third row.
+glm::vec4 depthRow(const glm::mat4& view) {
+    return -glm::vec4(view[0][2], view[1][2], view[2][2], view[3][2]);
+}
+
+// The fog's ramp as a plane in the world: 0 at `start` in front of the camera, 1 at `end`.
+glm::vec4 fogRamp(const glm::mat4& view, float start, float end) {
+    const float perDepth = 1.0f / std::max(end - start, 1e-3f);
+    return depthRow(view) * perDepth - glm::vec4(0.0f, 0.0f, 0.0f, start * perDepth);
+}
+
+// How much fog covers a point: the ramp clamped to 0..1, times the fog's amount past its end.
+float fogAmount(const glm::vec4& ramp, float maxAmount, glm::vec3 point) {
+    return glm::clamp(glm::dot(glm::vec3(ramp), point) + ramp.w, 0.0f, 1.0f) * maxAmount;
+}
+
+// What the blob pass needs of the frame's camera and fog.
+struct BlobView {
+    glm::mat4 viewProjection;
+    Frustum frustum;
+    glm::vec4 fogRamp;
+    float fogMax;
+    glm::vec4 depthPlane;     // depth in front of the camera (depthRow)
+    float pixelsAtUnitDepth;  // on-screen pixels of a metre one metre in front of the camera
 };
 
 // One draw of the scene pass, gathered from static groups and dynamic items.
@@ -293,7 +339,7 @@ struct Renderer::Impl {
                    FrameStats& stats);
     bool drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
                            FrameStats& stats);
-    void drawBlobs(const glm::mat4& viewProjection, FrameStats& stats);
+    void drawBlobs(const BlobView& view, FrameStats& stats);
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -327,9 +373,12 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
                                            shaders::kSceneLitShadowed};
     for (int kind = 0; kind < kScenePrograms; ++kind) {
         // Both stages see the same defines: the vertex stage works out what the fragment needs.
+        const bool faceted = kind >= kFacetedShading;
+        const bool skinned = !faceted && kind >= kSkinnedShading;
         const std::string defines =
             std::string(shaders::kSceneVersion) +
-            (kind >= kSkinnedShading ? shaders::kSceneSkinned : shaders::kSceneRigid) +
+            (skinned ? shaders::kSceneSkinned : shaders::kSceneRigid) +
+            (faceted ? shaders::kSceneFaceted : shaders::kSceneSmooth) +
             (kind % kSkinnedShading >= kTexturedShading ? shaders::kSceneTextured
                                                         : shaders::kSceneUntextured) +
             lighting[kind % kShadingKinds];
@@ -464,7 +513,11 @@ TextureId Renderer::createTexture(const RgbaImage& image, const TextureOptions& 
     const GLint wrap = options.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     const GLint mag = options.smooth ? GL_LINEAR : GL_NEAREST;
     GLint min = mag;
-    if (options.mipmaps) min = options.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+    // Filtered within the nearer mip level only: half the texel reads of blending two levels, on
+    // the ground, which covers most of the screen, the dearest reads of a frame; the box-filtered
+    // levels keep the step between two levels out of sight on the sand and the grass.
+    if (options.mipmaps)
+        min = options.smooth ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     setSampling(min, mag, wrap, wrap);
     glBindTexture(GL_TEXTURE_2D, 0);
     impl_->memory.textureBytes += t.bytes;
@@ -638,7 +691,8 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             const glm::vec3 centre = (g.bounds.min + g.bounds.max) * 0.5f;
             const float distance = glm::length(centre - eye);
             const float radius = glm::length(g.bounds.max - g.bounds.min) * 0.5f;
-            out.push_back({&g.geometry, m, g.material, shadingOf(*m), glm::mat4(1.0f),
+            const int faceted = g.geometry.faceted ? kFacetedShading : 0;
+            out.push_back({&g.geometry, m, g.material, shadingOf(*m) + faceted, glm::mat4(1.0f),
                            glm::vec4(1.0f), distance, distance + radius});
         }
     }
@@ -672,7 +726,9 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             if (!forShadow) ++stats.culled;
             continue;
         }
-        const int shading = shadingOf(*m) + (mesh->skinned ? kSkinnedShading : 0);
+        const int shading = shadingOf(*m) + (mesh->skinned            ? kSkinnedShading
+                                             : mesh->geometry.faceted ? kFacetedShading
+                                                                      : 0);
         const float distance = glm::length(centre - eye);
         out.push_back({&mesh->geometry, m, item.material, shading, item.model, item.colour,
                        distance, distance + mesh->radius * scale, bones, boneCount});
@@ -742,12 +798,12 @@ const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
         return nullptr;
     }
     p.u = {
-        s->uniform("uModel"),          s->uniform("uNormalMatrix"), s->uniform("uViewProjection"),
-        s->uniform("uShadowMatrix"),   s->uniform("uColour"),       s->uniform("uToLight"),
-        s->uniform("uLightColour"),    s->uniform("uSkyAmbient"),   s->uniform("uGroundAmbient"),
-        s->uniform("uCameraPosition"), s->uniform("uFogColour"),    s->uniform("uFogParams"),
-        s->uniform("uShadowStrength"), s->uniform("uShadowTexel"),  s->uniform("uBones"),
-        s->uniform("uTwoSided")};
+        s->uniform("uModel"),          s->uniform("uNormalMatrix"),   s->uniform("uViewProjection"),
+        s->uniform("uShadowMatrix"),   s->uniform("uColour"),         s->uniform("uToLight"),
+        s->uniform("uLightColour"),    s->uniform("uSkyAmbient"),     s->uniform("uGroundAmbient"),
+        s->uniform("uCameraPosition"), s->uniform("uFogColour"),      s->uniform("uFogRamp"),
+        s->uniform("uFogMax"),         s->uniform("uShadowStrength"), s->uniform("uShadowTexel"),
+        s->uniform("uBones"),          s->uniform("uTwoSided")};
     glUseProgram(s->id());
     glUniform1i(s->uniform("uTexture"), 0);
     glUniform1i(s->uniform("uShadowMap"), 1);
@@ -780,7 +836,8 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
                 glUniform3fv(u.groundAmbient, 1, glm::value_ptr(frame.groundAmbient));
                 glUniform3fv(u.cameraPosition, 1, glm::value_ptr(frame.eye));
                 glUniform3fv(u.fogColour, 1, glm::value_ptr(frame.fogColour));
-                glUniform3fv(u.fogParams, 1, glm::value_ptr(frame.fogParams));
+                glUniform4fv(u.fogRamp, 1, glm::value_ptr(frame.fogRamp));
+                glUniform1f(u.fogMax, frame.fogMax);
                 glUniform1f(u.shadowStrength, frame.shadowStrength);
                 glUniform1f(u.shadowTexel, frame.shadowTexel);
                 prepared[current] = true;
@@ -816,11 +873,22 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
     glFrontFace(GL_CW);
 }
 
-void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stats) {
+void Renderer::Impl::drawBlobs(const BlobView& view, FrameStats& stats) {
+    // Blobs cover few pixels (mostly thin strips under fences, partly hidden by them), so a
+    // course's few hundred cost by their triangles: a quad each, and only those that can be seen.
     std::vector<float> stream;
     stream.reserve(blobs.size() * 6 * 6);
     for (const BlobShadow& b : blobs) {
         if (b.radii.x <= 0.0f || b.radii.y <= 0.0f || b.strength <= 0.0f) continue;
+        const float reach = glm::length(b.radii);  // to the quad's corners
+        if (!view.frustum.intersectsSphere(b.centre, reach)) continue;
+        // The ground under it is faded into the fog as much as its centre; the blob fades alike,
+        // and one lost in it, or smaller than a pixel, is left out.
+        const float fog = fogAmount(view.fogRamp, view.fogMax, b.centre);
+        const float strength = std::min(b.strength, 1.0f) * (1.0f - fog);
+        const float depth = glm::dot(glm::vec3(view.depthPlane), b.centre) + view.depthPlane.w;
+        const float across = std::max(b.radii.x, b.radii.y) * view.pixelsAtUnitDepth;
+        if (strength < 0.5f / 255.0f || across < depth) continue;
         const float c = std::cos(b.yawRadians), s = std::sin(b.yawRadians);
         // Turning by yaw about +y takes +z towards +x, as for every object in the game.
         const glm::vec3 axisX(c * b.radii.x, 0.0f, -s * b.radii.x);
@@ -828,7 +896,7 @@ void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stat
         const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
         for (const glm::vec2& k : corners) {
             const glm::vec3 p = b.centre + axisX * k.x + axisZ * k.y;
-            stream.insert(stream.end(), {p.x, p.y, p.z, k.x, k.y, std::min(b.strength, 1.0f)});
+            stream.insert(stream.end(), {p.x, p.y, p.z, k.x, k.y, strength});
         }
     }
     if (stream.empty()) return;
@@ -841,7 +909,7 @@ void Renderer::Impl::drawBlobs(const glm::mat4& viewProjection, FrameStats& stat
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2.0f, -8.0f);
     glUseProgram(blob->id());
-    glUniformMatrix4fv(blobViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(blobViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glBindVertexArray(blobVao.id());
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream.size() * sizeof(float)), stream.data(),
@@ -931,9 +999,8 @@ FrameStats Renderer::endFrame() {
     frame.groundAmbient = setup.ambient.groundColour;
     frame.eye = eye;
     frame.fogColour = setup.fog.colour;
-    const float fogSpan = std::max(setup.fog.end - setup.fog.start, 1e-3f);
-    frame.fogParams = {setup.fog.start, 1.0f / fogSpan,
-                       setup.fog.enabled ? glm::clamp(setup.fog.maxAmount, 0.0f, 1.0f) : 0.0f};
+    frame.fogRamp = fogRamp(view, setup.fog.start, setup.fog.end);
+    frame.fogMax = setup.fog.enabled ? glm::clamp(setup.fog.maxAmount, 0.0f, 1.0f) : 0.0f;
     frame.shadowStrength = glm::clamp(setup.shadows.strength, 0.0f, 1.0f);
     frame.shadowTexel = 1.0f / float(r.shadowMap->size());
     glActiveTexture(GL_TEXTURE1);
@@ -957,7 +1024,9 @@ FrameStats Renderer::endFrame() {
         ++stats.triangles;
         if (handOverEachPass) glFlush();
     }
-    r.drawBlobs(viewProjection, stats);
+    r.drawBlobs({viewProjection, Frustum(viewProjection), frame.fogRamp, frame.fogMax,
+                 depthRow(view), projection[1][1] * 0.5f * float(sceneSize.y)},
+                stats);
     if (handOverEachPass) glFlush();
 
     if (!transparent.empty()) {

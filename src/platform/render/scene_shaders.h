@@ -19,6 +19,10 @@ inline const char* kSceneSkinned = "#define SKINNED 1\n";
 // Without a texture the texel fetch is left out (most of a course is plain colours).
 inline const char* kSceneUntextured = "#define TEXTURED 0\n";
 inline const char* kSceneTextured = "#define TEXTURED 1\n";
+// Faceted geometry (every triangle's corners share their normal and colour) is lit to one colour
+// a face, so its colours are not interpolated: a value less per pixel on most of a course.
+inline const char* kSceneSmooth = "#define FACE_COLOUR\n";
+inline const char* kSceneFaceted = "#define FACE_COLOUR flat\n";
 
 // Shared by the scene and depth vertex stages: the vertex in model space.
 #define CR_SKINNING_GLSL                                        \
@@ -49,14 +53,16 @@ uniform vec3 uLightColour;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
+uniform vec4 uFogRamp;    // world plane: 0 at the fog's start depth, 1 at its end depth
 uniform float uTwoSided;  // 1: light the side that faces the camera (thin flags, banners)
-out vec3 vToEye;
-out vec4 vColour;  // lit by the sun and the ambient light (only the ambient with the shadow map)
+out float vFog;           // the ramp, clamped per pixel (clamping is not affine)
+// Lit by the sun and the ambient light (only the ambient with the shadow map).
+FACE_COLOUR out vec4 vColour;
 #if TEXTURED
 out vec2 vUv;
 #endif
 #if SHADOWS
-out vec3 vSun;  // the colour in full sun, to be scaled by the shadow map
+FACE_COLOUR out vec3 vSun;  // the colour in full sun, to be scaled by the shadow map
 #endif
 #if SHADOWS
 out vec3 vShadowCoord;
@@ -73,7 +79,7 @@ void main() {
     vec3 normal = aNormal;
 #endif
     vec4 world = uModel * vec4(position, 1.0);
-    vToEye = uCameraPosition - world.xyz;
+    vFog = dot(uFogRamp.xyz, world.xyz) + uFogRamp.w;
     vec4 colour = uColour * aColour;
 #if TEXTURED
     vUv = aUv;
@@ -81,7 +87,7 @@ void main() {
 #if LIT
     vec3 n = normalize(uNormalMatrix * normal);
     // A face is seen from one side only, so the side towards the camera is the lit one.
-    if (uTwoSided > 0.5 && dot(n, vToEye) < 0.0) n = -n;
+    if (uTwoSided > 0.5 && dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 sun = uLightColour * max(dot(n, uToLight), 0.0);
     // The light is multiplied in here rather than per pixel: every varying costs the software
@@ -112,17 +118,17 @@ inline const char* kSceneLitShadowed = "#define LIT 1\n#define SHADOWS 1\n";
 inline const char* kSceneFragmentBody = R"(
 precision highp float;
 precision mediump sampler2DShadow;
-in vec3 vToEye;
-in vec4 vColour;
+in float vFog;
+FACE_COLOUR in vec4 vColour;
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
 #if SHADOWS
-in vec3 vSun;
+FACE_COLOUR in vec3 vSun;
 #endif
 uniform vec3 uFogColour;
-uniform vec3 uFogParams;  // start, 1 / (end - start), max amount
+uniform float uFogMax;  // the fog's amount past its end (0 without fog)
 out vec4 fragColour;
 
 #if SHADOWS
@@ -156,7 +162,7 @@ void main() {
 #if SHADOWS
     colour += vSun * texel.rgb * sunVisibility();
 #endif
-    float fog = clamp((length(vToEye) - uFogParams.x) * uFogParams.y, 0.0, 1.0) * uFogParams.z;
+    float fog = clamp(vFog, 0.0, 1.0) * uFogMax;
     fragColour = vec4(mix(colour, uFogColour, fog), base.a);
 }
 )";
