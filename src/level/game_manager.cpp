@@ -77,6 +77,16 @@ std::string hurdlesOfTarget(int hurdles, int target) {
     return std::to_string(hurdles) + "/" + std::to_string(target);
 }
 
+// Removes every entry but the one at `kept`: a ride shows one course and one environment, and
+// another level loads the scene afresh. The scene has not built what was never shown, so this
+// lets go of the plan it kept for them as well.
+void discardAllBut(std::vector<cr::Ref<cr::Entity>>& entries, int kept, cr::World& world) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        cr::Entity* e = entries[i].get();
+        if (e && static_cast<int>(i) != kept) world.destroy(*e);
+    }
+}
+
 }  // namespace
 
 GameManager* GameManager::Instance(cr::World& world) {
@@ -151,6 +161,10 @@ void GameManager::LeveLManager() {
             entryAt(EnvironmentGameObjects, m_EnvironmentId, world(), "EnvironmentGameObjects")) {
         environment->setActive(true);
     }
+
+    // 7. The courses and environments this ride does not use.
+    discardAllBut(LevelsGameObjects, levelId - 1, world());
+    discardAllBut(EnvironmentGameObjects, m_EnvironmentId, world());
 }
 
 void GameManager::GamePlayProgress_Updator() {

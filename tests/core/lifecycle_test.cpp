@@ -112,6 +112,60 @@ TEST(Lifecycle, InactiveObjectWakesWhenActivatedAndBeginsBeforeItsFirstFrame) {
     EXPECT_EQ(log, expected);
 }
 
+// Deferred children are made inside the first activation, before the object's own components
+// wake, and then wake in the order children that were there all along would have; an object
+// that is active already makes them at once; a tool can make them without showing them.
+TEST(Lifecycle, DeferredChildrenAreMadeAndWokenOnTheFirstActivation) {
+    enum class When { OnActivation, AlreadyActive, ForInspection };
+    for (const When when : {When::OnActivation, When::AlreadyActive, When::ForInspection}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        World world;
+        world.setLogToStderr(false);
+        std::vector<std::string> log;
+        int made = 0;
+        const auto makeChildren = [&](Entity& parent) {
+            ++made;
+            log.push_back("make");
+            Entity& child = parent.world().create("Child", &parent);
+            child.add<Recorder>(&log, "C");
+            Entity& hidden = parent.world().create("Hidden", &child);
+            hidden.setActive(false);
+            hidden.add<Recorder>(&log, "H");
+        };
+        Entity& sleeper = world.create("Sleeper");
+        if (when != When::AlreadyActive) sleeper.setActive(false);
+        sleeper.add<Recorder>(&log, "P");
+        log.clear();
+        world.deferChildren(sleeper, makeChildren);
+        if (when == When::ForInspection) {
+            world.makeDeferredChildren();
+            EXPECT_EQ(log, (std::vector<std::string>{"make"}));
+            ASSERT_EQ(sleeper.childCount(), 1u);
+            EXPECT_FALSE(sleeper.child(0)->activeInHierarchy());
+            log.clear();
+        } else if (when == When::OnActivation) {
+            EXPECT_EQ(sleeper.childCount(), 0u);
+            EXPECT_TRUE(sleeper.childrenDeferred());
+        }
+        sleeper.setActive(true);
+        sleeper.setActive(false);
+        sleeper.setActive(true);
+        EXPECT_EQ(made, 1);
+        EXPECT_FALSE(sleeper.childrenDeferred());
+        std::vector<std::string> expected;
+        if (when == When::AlreadyActive) {
+            expected = {"make",       "C.created", "C.enabled", "P.disabled",
+                        "C.disabled", "P.enabled", "C.enabled"};
+        } else {
+            expected = {"P.created",  "P.enabled",  "C.created", "C.enabled",
+                        "P.disabled", "C.disabled", "P.enabled", "C.enabled"};
+            if (when == When::OnActivation) expected.insert(expected.begin(), "make");
+        }
+        EXPECT_EQ(log, expected);
+        EXPECT_FALSE(world.findByPath("Sleeper/Child/Hidden")->activeInHierarchy());
+    }
+}
+
 TEST(Lifecycle, DisablingAComponentStopsItsStepsButNotItsObject) {
     World world;
     world.setLogToStderr(false);

@@ -132,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     world.sceneList().add(std::move(def));
     if (!world.loadNow("Fuzz")) return 0;
+    // What waits for a first activation is built from its part of the plan too.
+    world.makeDeferredChildren();
     for (cr::Entity* e : world.entities()) {
         for (const auto& c : e->components()) {
             for (const auto& expectation : c->type()->expectations)

@@ -13,6 +13,7 @@
 #include "rider/character_movement.h"
 #include "rider/jump.h"
 #include "rider/smooth_follow.h"
+#include "state/static_variables.h"
 
 namespace game {
 namespace {
@@ -64,6 +65,47 @@ TEST(LevelSetUp, AppliesTheLevelTableRow) {
         EXPECT_EQ(g.text("Canvas/HurdlesText"), "0/" + std::to_string(r.target));
         EXPECT_EQ(g.text("Canvas/FaultsText"), "0");
         EXPECT_EQ(g.count("sound", "object", "Sounds/Background"), 1);
+    }
+}
+
+// The play scene holds every course and both environments, but a ride builds only its own:
+// after the first frame those are there in full, the others are gone, and a restart or another
+// level builds afresh from the file.
+TEST(LevelSetUp, BuildsOnlyTheRidesCourseAndEnvironment) {
+    GameWorld g({.level = 2, .scenes = CR_CONTENT_DIR "/scenes"});
+    const auto childrenOf = [&](const std::string& path) {
+        cr::Entity* e = g.find(path);
+        return e ? static_cast<int>(e->childCount()) : -1;
+    };
+    EXPECT_EQ(childrenOf("Courses/Course2"), 17);  // switched on as the scene woke
+    EXPECT_EQ(childrenOf("Courses/Course5"), 0);
+    EXPECT_EQ(childrenOf("Field"), 0);  // switched on at the level's begin
+    g.frames(1);
+    constexpr int kFenceParts = 11;  // the objects of a fence part, before its dressing
+    EXPECT_GE(childrenOf("Courses/Course2/Jump1"), kFenceParts);
+    EXPECT_GT(childrenOf("Field"), 100);
+    EXPECT_EQ(g.find("Mountains"), nullptr);
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_EQ(g.find("Courses/Course" + std::to_string(n)) != nullptr, n == 2) << n;
+    }
+
+    struct Next {
+        int level;
+        const char* course;
+        const char* environment;
+        const char* gone;
+    };
+    for (const Next& next : {Next{2, "Courses/Course2", "Field", "Mountains"},
+                             Next{5, "Courses/Course5", "Mountains", "Field"}}) {
+        SCOPED_TRACE("then level " + std::to_string(next.level));
+        StaticVariables::levelId = next.level;
+        g.world.requestLoad(g.world.activeSceneName());
+        g.frames(2);
+        EXPECT_EQ(childrenOf(next.course), next.level == 2 ? 17 : 27);
+        EXPECT_GE(childrenOf(std::string(next.course) + "/Jump1"), kFenceParts);
+        EXPECT_GT(childrenOf(next.environment), 100);
+        EXPECT_EQ(g.find(next.gone), nullptr);
+        EXPECT_EQ(g.manager().MissionCounter, next.level == 2 ? 15 : 25);
     }
 }
 

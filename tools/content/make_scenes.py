@@ -891,7 +891,9 @@ def course(level):
     finish = start_finish_posts("Finish", "FINISH", (fx, 0, fz), fh,
                                 zone("Line", "CompleteCheck", (0, 0, 0), (6.4, 4, 0.6), (0, 2, 0)))
     start = start_finish_posts("Start", "START", (0, 0, 4), 0)
-    return {"id": "course%d" % level, "name": "Course%d" % level, "active": False, "children": jumps + [finish, start]}
+    # A ride shows one course: the others stay a plan, built only if shown.
+    return {"id": "course%d" % level, "name": "Course%d" % level, "active": False, "buildOnActivation": True,
+            "children": jumps + [finish, start]}
 
 
 def guide_beacon():
@@ -1124,7 +1126,7 @@ def field_environment():
         if x < x0 - 6 and cz - 60 < z < cz + 30:   # behind the grandstand and the judges: keep clear
             continue
         kids.append(tree("Tree%d" % i, (x, 0, z), 6 + (i * 5) % 4, i))
-    return {"id": "field", "name": "Field", "active": False, "children": kids}
+    return {"id": "field", "name": "Field", "active": False, "buildOnActivation": True, "children": kids}
 
 
 def mountain_environment():
@@ -1151,7 +1153,7 @@ def mountain_environment():
     for i, (x, z, s) in enumerate([(-190, 420, 95), (60, 500, 125), (290, 430, 90), (-380, 160, 105), (470, 200, 100),
                                    (-300, -180, 90), (160, -300, 105), (440, -90, 85)]):
         kids.append(mountain("Massif%d" % i, (x, 0, z), s, i))
-    return {"id": "mountains", "name": "Mountains", "active": False, "children": kids}
+    return {"id": "mountains", "name": "Mountains", "active": False, "buildOnActivation": True, "children": kids}
 
 
 def letters_board(text, width, height, back, ink):

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, a tag, an own active flag, a place in the object tree, a transform and
 // components. Entities live in a World, which owns them; everything else names them by Ref.
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -60,6 +61,8 @@ class Entity {
     Entity* findChild(std::string_view name) const;
     // Re-parents, keeping the world position and rotation. nullptr makes it a root.
     void setParent(Entity* parent);
+    // True while this object's children wait to be made (see World::deferChildren).
+    bool childrenDeferred() const { return static_cast<bool>(deferredChildren_); }
 
     // Transform. Local values are relative to the parent; world values are derived.
     const glm::vec3& localPosition() const { return localPosition_; }
@@ -117,6 +120,7 @@ class Entity {
     int sceneId_ = 0;
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;
+    std::function<void(Entity&)> deferredChildren_;  // makes the children on first activation
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};

@@ -188,6 +188,9 @@ void World::entityActiveChanged(Entity& entity) {
 // changed: components of an object first, then its children in order.
 void World::refreshHierarchy(Entity& entity, bool parentActive) {
     const bool now = parentActive && entity.activeSelf_;
+    // Made while the object still reads inactive, so they are created asleep and wake below.
+    if (now && !building_ && entity.deferredChildren_ && !entity.destroyPending_)
+        makeChildrenOf(entity);
     const bool was = entity.activeInHierarchy_;
     entity.activeInHierarchy_ = now;
     if (building_) {
@@ -202,6 +205,46 @@ void World::refreshHierarchy(Entity& entity, bool parentActive) {
     for (Entity* ch : children) {
         if (ch->parent_ == &entity && entity.activeInHierarchy_ == now) refreshHierarchy(*ch, now);
     }
+}
+
+void World::deferChildren(Entity& entity, std::function<void(Entity&)> make) {
+    entity.deferredChildren_ = std::move(make);
+    if (!entity.activeInHierarchy_ || entity.destroyPending_) return;
+    // An active object has no first activation to wait for: its children are made at once and,
+    // outside a scene load (which wakes what it made), woken as children that just became active.
+    const std::size_t before = entity.children_.size();
+    makeChildrenOf(entity);
+    if (building_) return;
+    for (std::size_t i = before; i < entity.children_.size(); ++i) {
+        Entity& child = *entity.children_[i];
+        std::vector<Entity*> stack{&child};
+        while (!stack.empty()) {
+            Entity* e = stack.back();
+            stack.pop_back();
+            e->activeInHierarchy_ = false;
+            for (Entity* ch : e->children_)
+                stack.push_back(ch);
+        }
+        refreshHierarchy(child, entity.activeInHierarchy_);
+    }
+}
+
+void World::makeDeferredChildren() {
+    // Index loop: making children adds objects, some with deferred children of their own.
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Entity& e = *order_[i];
+        if (e.deferredChildren_ && !e.destroyPending_) makeChildrenOf(e);
+    }
+}
+
+void World::makeChildrenOf(Entity& entity) {
+    auto make = std::move(entity.deferredChildren_);
+    entity.deferredChildren_ = nullptr;
+    // As during a scene load: the new objects wake once all of them exist.
+    const bool outer = building_;
+    building_ = true;
+    make(entity);
+    building_ = outer;
 }
 
 void World::activateComponents(Entity& entity) {
@@ -234,6 +277,8 @@ void World::destroy(Entity& entity) {
 
 void World::markDestroyed(Entity& entity) {
     entity.destroyPending_ = true;
+    // Its children can no longer be made: what would make them (a scene plan) goes at once.
+    entity.deferredChildren_ = nullptr;
     for (auto& c : entity.components_) {
         c->destroyPending_ = true;
         routines_.cancelOwnedBy(c.get());

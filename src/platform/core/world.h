@@ -3,6 +3,7 @@
 // scenes, input, preferences, randomness, the trace and the debug log.
 //
 // Where a frame begins: World::runFrame. Where a scene loads: World::applySceneLoad.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@ class World {
     // From now on it gets no further steps, contacts or routines.
     void destroy(Entity& entity);
     void destroy(Component& component);
+    // Leaves the children of an inactive object unmade: `make` creates them (under the object)
+    // the first time it becomes active in the hierarchy, just before its components wake, so
+    // they are created and enabled in the same order as children that were there all along.
+    // A scene keeps what the chosen level does not use as a plan this way. For an object that is
+    // active already, they are made at once.
+    void deferChildren(Entity& entity, std::function<void(Entity&)> make);
+    // Makes every deferred subtree now (inactive as the file has them), for tools that inspect a
+    // whole scene.
+    void makeDeferredChildren();
 
     // Active objects only, in creation order.
     Entity* findByName(std::string_view name) const;
@@ -133,6 +143,7 @@ class World {
     };
 
     void refreshHierarchy(Entity& entity, bool parentActive);
+    void makeChildrenOf(Entity& entity);
     void activateComponents(Entity& entity);
     void wake(Component& c);
     void deactivateComponents(Entity& entity);

@@ -249,6 +249,22 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
     return true;
 }
 
+void releaseDocument(Json& document) {
+    if (document.is_object()) {
+        auto& members = document.get_ref<Json::object_t&>();
+        for (auto& [key, value] : members) {
+            if (value.is_structured()) releaseDocument(value);
+        }
+        members.clear();
+    } else if (document.is_array()) {
+        auto& entries = document.get_ref<Json::array_t&>();
+        for (Json& value : entries) {
+            if (value.is_structured()) releaseDocument(value);
+        }
+        entries.clear();
+    }
+}
+
 bool readBoundedFile(const std::filesystem::path& path, const std::string& what,
                      std::size_t maxBytes, std::string& text, std::string& error) {
     std::string reason;

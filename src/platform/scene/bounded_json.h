@@ -22,6 +22,12 @@ struct JsonFailure {
 bool parseBoundedJson(std::string_view text, const SceneLimits& limits, nlohmann::json& out,
                       JsonFailure& failure, std::size_t* valueCount = nullptr);
 
+// Empties a document that parseBoundedJson made, from the leaves up. The library's own
+// destructor moves the members of every array and object to a heap stack before freeing them,
+// to bound its recursion; a document within the limits is nested shallowly enough to free
+// directly, which a large scene does in about half the work.
+void releaseDocument(nlohmann::json& document);
+
 // Reads a whole regular file of at most `maxBytes`. False with a message naming `what` ("the
 // scene") or the size limit.
 bool readBoundedFile(const std::filesystem::path& path, const std::string& what,

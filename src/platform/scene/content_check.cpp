@@ -38,6 +38,8 @@ void checkScene(const SceneDef& def, const std::string& file, SceneBuilder build
         problems.push_back({file, "", "the scene could not be entered"});
         return;
     }
+    // What the scene builds only when it is first shown is checked too.
+    world.makeDeferredChildren();
     for (Entity* e : world.entities()) {
         for (const auto& c : e->components()) {
             const ComponentType* type = c->type();

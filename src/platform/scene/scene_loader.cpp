@@ -8,7 +8,7 @@ namespace cr {
 SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits,
                               const PartReader& parts) {
-    std::shared_ptr<const ScenePlan> plan = readScenePlan(text, file, limits, parts, errors);
+    std::shared_ptr<ScenePlan> plan = readScenePlan(text, file, limits, parts, errors);
     if (!plan) return {};
     return [plan](World& world) { buildScene(*plan, world); };
 }

@@ -8,7 +8,8 @@
 // The builder is run by World's scene load (while the world is building, so the new objects
 // wake together once the scene is complete). It creates the whole object tree with its
 // components first and fills the fields second, so references may name objects that come later
-// in the file.
+// in the file. The children of an object marked "buildOnActivation" that is not shown at load
+// are left for its first activation, with their part of the checked plan.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,9 +1,11 @@
 #include "platform/scene/scene_plan.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/core/asset_ref.h"
 #include "platform/core/world.h"
+#include "platform/scene/bounded_json.h"
 
 namespace cr {
 
@@ -113,6 +115,7 @@ bool PlanContext::entity(const std::string& ref, Entity** out, std::string& erro
     const int index = resolveReference(plan_, scope_, ref, error);
     if (index < 0) return false;
     if (out) *out = entities_ ? (*entities_)[static_cast<std::size_t>(index)] : nullptr;
+    if (references_) references_->push_back({from_, index, scope_, ref});
     return true;
 }
 
@@ -134,50 +137,257 @@ bool PlanContext::asset(std::string_view kind, const std::string& name, std::str
     return AssetCatalog::global().check(kind, name, error);
 }
 
-void buildScene(const ScenePlan& plan, World& world) {
-    // Pass 1: the object tree and its components.
-    std::vector<Entity*> entities(plan.objects.size(), nullptr);
+void markSubtrees(ScenePlan& plan) {
+    std::vector<ObjectPlan>& objects = plan.objects;
+    // Parents come before their children, so a subtree is one run of the list.
+    for (std::size_t i = objects.size(); i-- > 0;) {
+        ObjectPlan& o = objects[i];
+        o.subtreeEnd = std::max(o.subtreeEnd, i + 1);
+        if (o.parent >= 0) {
+            std::size_t& end = objects[static_cast<std::size_t>(o.parent)].subtreeEnd;
+            end = std::max(end, o.subtreeEnd);
+        }
+    }
+    // An object shown at load has no first activation to wait for: it is built with the scene.
+    std::vector<bool> shown(objects.size(), false);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        ObjectPlan& o = objects[i];
+        shown[i] = o.active && (o.parent < 0 || shown[static_cast<std::size_t>(o.parent)]);
+        if (!o.buildOnActivation || shown[i] || o.laterRoot >= 0) continue;
+        o.childrenLater = o.subtreeEnd > i + 1;
+        for (std::size_t k = i + 1; k < o.subtreeEnd; ++k)
+            objects[k].laterRoot = static_cast<int>(i);
+    }
+}
+
+std::string reachIntoLaterSubtree(const ScenePlan& plan, const PlanReference& reference) {
+    const ObjectPlan& target = plan.objects[static_cast<std::size_t>(reference.to)];
+    if (target.laterRoot < 0) return "";
+    const auto root = static_cast<std::size_t>(target.laterRoot);
+    const auto from = static_cast<std::size_t>(reference.from);
+    if (root < from && from < plan.objects[root].subtreeEnd) return "";
+    const std::string& rootPath = plan.objects[root].path;
+    return "\"" + reference.ref + "\" names \"" + target.path + "\", inside \"" + rootPath +
+           "\", whose children are built on its first activation: only \"" + rootPath +
+           "\" itself can be named from outside it";
+}
+
+void keepLaterReferences(ScenePlan& plan, std::vector<PlanReference> references) {
+    std::erase_if(references, [&](const PlanReference& r) {
+        return plan.objects[static_cast<std::size_t>(r.from)].laterRoot < 0;
+    });
+    plan.laterReferences = std::move(references);
+}
+
+ScenePlan::~ScenePlan() {
+    releaseDocument(document);
+    if (parts.use_count() == 1) {
+        for (auto& [name, part] : *parts)
+            releaseDocument(part);
+    }
+}
+
+// A subtree kept for its first activation: its objects (parents as indices here, -1 for the
+// object that waits), their field values, and every reference they make, already resolved.
+struct SubtreePlan {
+    SubtreePlan() = default;
+    SubtreePlan(const SubtreePlan&) = delete;
+    SubtreePlan& operator=(const SubtreePlan&) = delete;
+    ~SubtreePlan() {
+        for (nlohmann::json& value : values)
+            releaseDocument(value);
+        if (parts.use_count() == 1) {
+            for (auto& [name, part] : *parts)
+                releaseDocument(part);
+        }
+    }
+
+    std::vector<ObjectPlan> objects;
+    std::deque<nlohmann::json> values;     // taken from the scene's document
+    std::shared_ptr<PartDocuments> parts;  // a part's own values stay in the part
+    std::map<std::pair<int, std::string>, int, std::less<>> targets;  // (scope, ref) -> target
+    // A target outside the subtree is -1 - its index here; these are plan indices of objects
+    // made with the scene, which each build of the scene hands over as they were made.
+    std::vector<std::size_t> outside;
+    SceneLimits limits;
+};
+
+namespace {
+
+// Hands out the targets a subtree's references were resolved to when the scene was read.
+class SubtreeContext final : public FieldContext {
+  public:
+    SubtreeContext(const SubtreePlan& plan, int scope, const std::vector<Entity*>& made,
+                   const std::vector<Ref<Entity>>& outside)
+        : plan_(plan), scope_(scope), made_(made), outside_(outside) {}
+
+    bool entity(const std::string& ref, Entity** out, std::string& error) override {
+        auto it = plan_.targets.find(std::make_pair(scope_, ref));
+        if (it == plan_.targets.end()) {
+            error = "\"" + ref + "\" was not resolved when the scene was read";
+            return false;
+        }
+        if (out) {
+            const int target = it->second;
+            *out = target >= 0 ? made_[static_cast<std::size_t>(target)]
+                               : outside_[static_cast<std::size_t>(-1 - target)].get();
+        }
+        return true;
+    }
+    bool hasComponent(const std::string&, std::type_index, std::string&) override { return true; }
+    bool asset(std::string_view, const std::string&, std::string&) override { return true; }
+    std::size_t maxArrayLength() const override { return plan_.limits.maxArrayLength; }
+
+  private:
+    const SubtreePlan& plan_;
+    int scope_;
+    const std::vector<Entity*>& made_;
+    const std::vector<Ref<Entity>>& outside_;
+};
+
+// Pass 1 for one object: the object and its components (its flag set before any child exists,
+// so children are made inactive in the hierarchy under an inactive parent).
+Entity& makeObject(const ObjectPlan& o, Entity* parent, World& world,
+                   std::vector<Component*>& components) {
+    Entity& e = world.create(o.name, parent);
+    e.setTag(o.tag);
+    e.setLocalPosition(o.position);
+    if (o.eulerDegrees) {
+        e.setLocalEulerAngles(*o.eulerDegrees);
+    } else {
+        e.setLocalRotation(o.rotation);
+    }
+    e.setLocalScale(o.scale);
+    for (const ComponentPlan& c : o.components) {
+        auto component = c.type->make();
+        if (!c.enabled) component->setEnabled(false);
+        components.push_back(&e.addComponent(std::move(component), c.type));
+    }
+    if (!o.active) e.setActive(false);
+    return e;
+}
+
+// Pass 2 for one object. The plan was checked, so a failure here is a bug in a field codec
+// (validation and applying disagree); it is logged rather than left silent.
+template <class MakeContext>
+void fillFields(const ObjectPlan& o, const std::vector<Component*>& components, World& world,
+                const MakeContext& contextFor) {
+    for (std::size_t j = 0; j < o.components.size(); ++j) {
+        const ComponentPlan& c = o.components[j];
+        for (const FieldSet& set : c.fieldSets) {
+            auto ctx = contextFor(set.scope);
+            for (const auto& [key, value] : set.fields->items()) {
+                const FieldDecl* decl = c.type->field(key);
+                std::string error;
+                if (decl && decl->read(components[j], value, ctx, error)) continue;
+                world.log("error: " + o.path + ": " + c.type->name + "." + key +
+                          " could not be applied: " + error);
+            }
+        }
+    }
+}
+
+// `outside`: the objects of the scene that references from the subtree name, as this build
+// made them (SubtreePlan::outside).
+void buildSubtree(const SubtreePlan& plan, const std::vector<Ref<Entity>>& outside, Entity& root) {
+    World& world = root.world();
+    std::vector<Entity*> made(plan.objects.size(), nullptr);
     std::vector<std::vector<Component*>> components(plan.objects.size());
     for (std::size_t i = 0; i < plan.objects.size(); ++i) {
         const ObjectPlan& o = plan.objects[i];
-        Entity* parent = o.parent >= 0 ? entities[static_cast<std::size_t>(o.parent)] : nullptr;
-        Entity& e = world.create(o.name, parent);
-        e.setTag(o.tag);
-        e.setLocalPosition(o.position);
-        if (o.eulerDegrees) {
-            e.setLocalEulerAngles(*o.eulerDegrees);
-        } else {
-            e.setLocalRotation(o.rotation);
-        }
-        e.setLocalScale(o.scale);
-        for (const ComponentPlan& c : o.components) {
-            auto made = c.type->make();
-            if (!c.enabled) made->setEnabled(false);
-            components[i].push_back(&e.addComponent(std::move(made), c.type));
-        }
-        entities[i] = &e;
+        Entity* parent = o.parent >= 0 ? made[static_cast<std::size_t>(o.parent)] : &root;
+        made[i] = &makeObject(o, parent, world, components[i]);
     }
     for (std::size_t i = 0; i < plan.objects.size(); ++i) {
-        if (!plan.objects[i].active) entities[i]->setActive(false);
+        fillFields(plan.objects[i], components[i], world,
+                   [&](int scope) { return SubtreeContext(plan, scope, made, outside); });
     }
+}
 
-    // Pass 2: the fields. The plan was checked, so a failure here is a bug in a field codec
-    // (validation and applying disagree); it is logged rather than left silent.
-    for (std::size_t i = 0; i < plan.objects.size(); ++i) {
-        const ObjectPlan& o = plan.objects[i];
-        for (std::size_t j = 0; j < o.components.size(); ++j) {
-            const ComponentPlan& c = o.components[j];
-            for (const FieldSet& set : c.fieldSets) {
-                PlanContext ctx(plan, set.scope, &entities);
-                for (const auto& [key, value] : set.fields->items()) {
-                    const FieldDecl* decl = c.type->field(key);
-                    std::string error;
-                    if (decl && decl->read(components[i][j], value, ctx, error)) continue;
-                    world.log("error: " + o.path + ": " + c.type->name + "." + key +
-                              " could not be applied: " + error);
-                }
+// Takes the subtree below plan object `root` out of the plan: its objects, the values of the
+// scene's own file they use (a part's stay in the part, which is shared), and its references
+// from `reference` on (sorted by the referring object).
+std::shared_ptr<const SubtreePlan> takeSubtree(
+    ScenePlan& plan, std::size_t root, std::vector<PlanReference>::const_iterator& reference) {
+    auto sub = std::make_shared<SubtreePlan>();
+    sub->parts = plan.parts;
+    sub->limits = plan.limits;
+    const std::size_t first = root + 1;
+    const std::size_t end = plan.objects[root].subtreeEnd;
+    sub->objects.reserve(end - first);
+    for (std::size_t i = first; i < end; ++i) {
+        ObjectPlan& o = sub->objects.emplace_back(std::move(plan.objects[i]));
+        o.parent = o.parent == static_cast<int>(root) ? -1 : o.parent - static_cast<int>(first);
+        o.pointer.clear();
+        for (ComponentPlan& c : o.components) {
+            for (FieldSet& set : c.fieldSets) {
+                set.pointer.clear();
+                // Scope 0 is the scene's own file: the value lies in `plan.document`, which
+                // the plan owns and no other field set shares.
+                if (set.scope != 0) continue;
+                auto& value = const_cast<nlohmann::json&>(*set.fields);
+                set.fields = &sub->values.emplace_back(std::move(value));
             }
         }
+    }
+    const auto last = plan.laterReferences.cend();
+    for (; reference != last && static_cast<std::size_t>(reference->from) < end; ++reference) {
+        const auto to = static_cast<std::size_t>(reference->to);
+        int target = 0;
+        if (to >= first && to < end) {
+            target = static_cast<int>(to - first);
+        } else {
+            sub->outside.push_back(to);
+            target = -static_cast<int>(sub->outside.size());
+        }
+        sub->targets.emplace(std::make_pair(reference->scope, reference->ref), target);
+    }
+    return sub;
+}
+
+}  // namespace
+
+void buildScene(ScenePlan& plan, World& world) {
+    // Pass 1: the object tree and its components, leaving out what waits.
+    std::vector<Entity*> entities(plan.objects.size(), nullptr);
+    std::vector<std::vector<Component*>> components(plan.objects.size());
+    std::vector<std::size_t> waiting;
+    for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+        const ObjectPlan& o = plan.objects[i];
+        Entity* parent = o.parent >= 0 ? entities[static_cast<std::size_t>(o.parent)] : nullptr;
+        entities[i] = &makeObject(o, parent, world, components[i]);
+        if (o.childrenLater) {
+            waiting.push_back(i);
+            i = o.subtreeEnd - 1;
+        }
+    }
+
+    // Pass 2: the fields.
+    for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+        if (!entities[i]) continue;
+        fillFields(plan.objects[i], components[i], world,
+                   [&](int scope) { return PlanContext(plan, scope, &entities); });
+    }
+
+    // What waits takes its part of the plan along; the rest goes with the plan.
+    if (plan.later.empty()) {
+        std::sort(plan.laterReferences.begin(), plan.laterReferences.end(),
+                  [](const PlanReference& a, const PlanReference& b) { return a.from < b.from; });
+        auto reference = plan.laterReferences.cbegin();
+        for (std::size_t root : waiting)
+            plan.later.push_back(takeSubtree(plan, root, reference));
+        plan.laterReferences.clear();
+    }
+    for (std::size_t k = 0; k < waiting.size(); ++k) {
+        std::shared_ptr<const SubtreePlan> sub = plan.later[k];
+        std::vector<Ref<Entity>> outside;
+        outside.reserve(sub->outside.size());
+        for (std::size_t index : sub->outside)
+            outside.emplace_back(entities[index]);
+        world.deferChildren(*entities[waiting[k]],
+                            [sub, outside = std::move(outside)](Entity& self) {
+                                buildSubtree(*sub, outside, self);
+                            });
     }
 }
 

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -48,6 +49,12 @@ struct ObjectPlan {
     std::string path;     // names from the root, joined with '/'
     std::string pointer;  // JSON path of the object entry, kept for an object with an "id"
     std::vector<ComponentPlan> components;
+    bool buildOnActivation = false;  // as the file says
+    std::size_t subtreeEnd = 0;      // one past its last descendant in ScenePlan::objects
+    // The outermost object above this one whose children are built on its first activation;
+    // -1 when there is none. Such an object is `childrenLater`.
+    int laterRoot = -1;
+    bool childrenLater = false;
 };
 
 // One file as placed once: the scene itself (scope 0) or one instance of a part. Ids and
@@ -69,12 +76,37 @@ struct ScopePlan {
     mutable bool byPathMade = false;
 };
 
+// A field value's reference as resolved when it was checked: the plan object whose component
+// holds it, the one it names, and how it was written there.
+struct PlanReference {
+    int from = -1;
+    int to = -1;
+    int scope = 0;
+    std::string ref;
+};
+
+struct SubtreePlan;  // one subtree kept for its first activation (scene_plan.cpp)
+
+using PartDocuments = std::map<std::string, nlohmann::json, std::less<>>;  // by part name
+
 struct ScenePlan {
+    ScenePlan() = default;
+    ScenePlan(const ScenePlan&) = delete;
+    ScenePlan& operator=(const ScenePlan&) = delete;
+    ~ScenePlan();
+
     nlohmann::json document;
-    std::map<std::string, nlohmann::json, std::less<>> parts;  // part name -> its document
-    std::vector<ObjectPlan> objects;                           // parents before their children
+    // Shared with the subtrees built later: their field values may lie in a part.
+    std::shared_ptr<PartDocuments> parts = std::make_shared<PartDocuments>();
+    std::vector<ObjectPlan> objects;  // parents before their children
     std::vector<ScopePlan> scopes;
     SceneLimits limits;
+    // The references of the objects below `childrenLater` objects, which those subtrees
+    // resolve with once the rest of the plan is gone.
+    std::vector<PlanReference> laterReferences;
+    // Those subtrees once the first build took them out of the plan; a later build of the same
+    // plan (a builder run again) uses them as they are.
+    std::vector<std::shared_ptr<const SubtreePlan>> later;
 };
 
 // The plan index that `ref` names within `scope`, or -1 with a message. References:
@@ -88,6 +120,11 @@ class PlanContext final : public FieldContext {
   public:
     PlanContext(const ScenePlan& plan, int scope, const std::vector<Entity*>* entities)
         : plan_(plan), scope_(scope), entities_(entities) {}
+    // While validating: every object reference resolved is added to `out` as made from `from`.
+    void recordReferences(int from, std::vector<PlanReference>* out) {
+        from_ = from;
+        references_ = out;
+    }
 
     bool entity(const std::string& ref, Entity** out, std::string& error) override;
     bool hasComponent(const std::string& ref, std::type_index type, std::string& error) override;
@@ -98,10 +135,30 @@ class PlanContext final : public FieldContext {
     const ScenePlan& plan_;
     int scope_;
     const std::vector<Entity*>* entities_;
+    int from_ = -1;
+    std::vector<PlanReference>* references_ = nullptr;
 };
 
+// Sets every object's subtreeEnd, laterRoot and childrenLater. An object marked
+// `buildOnActivation` that is not shown at load and lies inside no other such one keeps its
+// children for its first activation; a marked object inside it is built with it.
+void markSubtrees(ScenePlan& plan);
+
+// Empty, or why `reference` may not be made: it names an object below a `childrenLater` object
+// from outside that object's subtree (its own components included), so that object would not
+// exist yet when the reference is filled. The `childrenLater` object itself may be named.
+std::string reachIntoLaterSubtree(const ScenePlan& plan, const PlanReference& reference);
+
+// Keeps in the plan the references made from inside `childrenLater` subtrees, which those
+// subtrees resolve with once the rest of the plan is gone.
+void keepLaterReferences(ScenePlan& plan, std::vector<PlanReference> references);
+
 // Creates the plan's objects in `world`: the whole tree with its components first, then every
-// field, so references resolve to objects created anywhere in the file.
-void buildScene(const ScenePlan& plan, World& world);
+// field, so references resolve to objects created anywhere in the file. The children of an
+// object marked `childrenLater` are left to World::deferChildren: each such subtree keeps its
+// own part of the plan (its objects, their field values and their references, already
+// resolved) and is built the same way on the object's first activation; the rest of the plan
+// goes when the build ends.
+void buildScene(ScenePlan& plan, World& world);
 
 }  // namespace cr

@@ -78,7 +78,7 @@ class SceneReader {
                 std::vector<SceneError>& errors)
         : file_(file), limits_(limits), parts_(parts), errors_(errors) {}
 
-    std::shared_ptr<const ScenePlan> read(std::string_view text) {
+    std::shared_ptr<ScenePlan> read(std::string_view text) {
         auto plan = std::make_shared<ScenePlan>();
         plan->limits = limits_;
         plan->scopes.emplace_back().file = file_;
@@ -95,7 +95,9 @@ class SceneReader {
         // faster when all of its problems are listed at once.
         const bool readable = readTop(plan->document, -1, 0);
         plan->scopes.front().endObject = plan->objects.size();
+        markSubtrees(*plan);
         if (readable) checkFields();
+        if (errorCount_ == 0) keepLaterReferences(*plan, referencesWithCopies());
         if (errorCount_ > limits_.maxErrors) {
             errors_.push_back(
                 {file_, "", "",
@@ -249,6 +251,12 @@ class SceneReader {
                 } else {
                     o.active = value.get<bool>();
                 }
+            } else if (key == "buildOnActivation"sv) {
+                if (!value.is_boolean()) {
+                    problem = "\"buildOnActivation\" must be true or false";
+                } else {
+                    o.buildOnActivation = value.get<bool>();
+                }
             } else if (key == "position"sv) {
                 readNumbers<3>(value, &o.position.x, problem);
             } else if (key == "scale"sv) {
@@ -389,10 +397,23 @@ class SceneReader {
         std::vector<ObjectPlan> objects;
         std::vector<std::string> paths;  // each object's path from the instancing object
         std::map<std::string, int, std::less<>> ids;
+        int read = 0;       // where the reading it copies begins in the plan
+        int readScope = 0;  // and the instance that reading was made for
+    };
+
+    // A copy's objects [at, at + count) as placed, and the reading [read, read + count) it copies.
+    struct PlacedCopy {
+        int read = 0;
+        int at = 0;
+        int count = 0;
+        int readScope = 0;
+        int scope = 0;
     };
 
     PartCopy keepCopy(std::size_t first, int index, int scope) {
         PartCopy copy;
+        copy.read = static_cast<int>(first);
+        copy.readScope = scope;
         const ScopePlan& placed = plan_->scopes[static_cast<std::size_t>(scope)];
         copy.objects.assign(plan_->objects.begin() + static_cast<std::ptrdiff_t>(first),
                             plan_->objects.end());
@@ -434,6 +455,8 @@ class SceneReader {
         ScopePlan& placed = plan_->scopes[static_cast<std::size_t>(scope)];
         for (const auto& [id, at] : copy.ids)
             placed.ids.emplace(id, at + first);
+        copiesPlaced_.push_back(
+            {copy.read, first, static_cast<int>(copy.objects.size()), copy.readScope, scope});
         return true;
     }
 
@@ -471,7 +494,7 @@ class SceneReader {
             return nullptr;
         }
         part.values = values_ - valuesBefore;
-        part.doc = &plan_->parts.emplace(name, std::move(doc)).first->second;
+        part.doc = &plan_->parts->emplace(name, std::move(doc)).first->second;
         return &part;
     }
 
@@ -604,18 +627,44 @@ class SceneReader {
 
     // Runs after every object is known, so references may point forward in the file.
     void checkFields() {
-        for (const ObjectPlan& o : plan_->objects) {
+        for (std::size_t i = 0; i < plan_->objects.size(); ++i) {
+            const ObjectPlan& o = plan_->objects[i];
             for (const ComponentPlan& c : o.components) {
                 for (const FieldSet& set : c.fieldSets) {
-                    if (!set.checkedWithFirst) checkFieldSet(o, c, set);
+                    if (!set.checkedWithFirst) checkFieldSet(static_cast<int>(i), c, set);
                 }
             }
         }
     }
 
-    void checkFieldSet(const ObjectPlan& o, const ComponentPlan& c, const FieldSet& set) {
+    // The references checked, and those of each copied part reading: the same as in the
+    // reading it copies, moved to the copy's objects. A part names only its own objects.
+    std::vector<PlanReference> referencesWithCopies() {
+        std::vector<PlanReference> all = std::move(references_);
+        std::sort(all.begin(), all.end(),
+                  [](const PlanReference& a, const PlanReference& b) { return a.from < b.from; });
+        std::vector<PlanReference> copied;
+        for (const PlacedCopy& placed : copiesPlaced_) {
+            const int delta = placed.at - placed.read;
+            auto it =
+                std::lower_bound(all.begin(), all.end(), placed.read,
+                                 [](const PlanReference& r, int from) { return r.from < from; });
+            for (; it != all.end() && it->from < placed.read + placed.count; ++it) {
+                const bool inside = it->to >= placed.read && it->to < placed.read + placed.count;
+                if (inside && it->scope == placed.readScope)
+                    copied.push_back({it->from + delta, it->to + delta, placed.scope, it->ref});
+            }
+        }
+        all.insert(all.end(), std::make_move_iterator(copied.begin()),
+                   std::make_move_iterator(copied.end()));
+        return all;
+    }
+
+    void checkFieldSet(int index, const ComponentPlan& c, const FieldSet& set) {
+        const ObjectPlan& o = plan_->objects[static_cast<std::size_t>(index)];
         scope_ = set.scope;
         PlanContext ctx(*plan_, set.scope, nullptr);
+        ctx.recordReferences(index, &references_);
         for (const auto& [key, value] : set.fields->items()) {
             const auto at = [&set, &part = key] {
                 return set.pointer + "/" + escapePointerPart(part);
@@ -627,9 +676,14 @@ class SceneReader {
                 continue;
             }
             std::string problem;
+            const std::size_t referencesBefore = references_.size();
             if (!decl->read(nullptr, value, ctx, problem)) {
                 error(at(), o.path,
                       c.type->name + "." + key + " (" + decl->typeName + "): " + problem);
+            }
+            for (std::size_t r = referencesBefore; r < references_.size(); ++r) {
+                const std::string reach = reachIntoLaterSubtree(*plan_, references_[r]);
+                if (!reach.empty()) error(at(), o.path, c.type->name + "." + key + ": " + reach);
             }
         }
     }
@@ -647,15 +701,17 @@ class SceneReader {
     std::size_t expandedValues_ = 0;  // the same with each part counted once per instance
     std::map<std::pair<std::string, int>, PartCopy> copies_;  // by part name and depth
     std::set<std::string> reported_;
+    std::vector<PlanReference> references_;  // every reference the field checks resolved
+    std::vector<PlacedCopy> copiesPlaced_;
     std::size_t errorCount_ = 0;
     bool objectLimitReported_ = false;
 };
 
 }  // namespace
 
-std::shared_ptr<const ScenePlan> readScenePlan(std::string_view text, const std::string& file,
-                                               const SceneLimits& limits, const PartReader& parts,
-                                               std::vector<SceneError>& errors) {
+std::shared_ptr<ScenePlan> readScenePlan(std::string_view text, const std::string& file,
+                                         const SceneLimits& limits, const PartReader& parts,
+                                         std::vector<SceneError>& errors) {
     return SceneReader(file, limits, parts, errors).read(text);
 }
 

@@ -13,8 +13,8 @@
 namespace cr {
 
 // Null when the files have errors (all of them appended to `errors`, up to the limit).
-std::shared_ptr<const ScenePlan> readScenePlan(std::string_view text, const std::string& file,
-                                               const SceneLimits& limits, const PartReader& parts,
-                                               std::vector<SceneError>& errors);
+std::shared_ptr<ScenePlan> readScenePlan(std::string_view text, const std::string& file,
+                                         const SceneLimits& limits, const PartReader& parts,
+                                         std::vector<SceneError>& errors);
 
 }  // namespace cr
