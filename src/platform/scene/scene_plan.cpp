@@ -95,7 +95,8 @@ int resolveIds(const ScenePlan& plan, int scope, std::string_view ref, std::stri
             return -1;
         }
         index = it->second;
-        walked += (walked.empty() ? "" : "/") + std::string(id);
+        if (!walked.empty()) walked += '/';
+        walked += id;
     }
     return index;
 }
