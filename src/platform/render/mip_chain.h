@@ -14,7 +14,8 @@ struct MipLevel {
 };
 
 // All levels down to 1x1, level 0 first (`texels` itself). `texels` holds width * height *
-// channels bytes; odd sizes round down, the last row or column folding into its neighbour.
+// channels bytes; odd sizes round down, and the last row or column of an odd level is left out
+// of the level below it.
 std::vector<MipLevel> buildMipChain(int width, int height, int channels,
                                     std::vector<std::uint8_t> texels);
 
