@@ -149,6 +149,13 @@ struct PreparedLaunch {
     render::LaunchScreen screen;
     render::LaunchFrame frame;
     std::vector<std::string> log;
+
+    // Lays the launch screen out for a screen of `size` pixels, with the captions' font if it
+    // baked.
+    void layOut(glm::ivec2 size) {
+        frame = render::prepareLaunchFrame(screen, size,
+                                           captionFont.font ? &*captionFont.font : nullptr);
+    }
 };
 
 std::future<PreparedLaunch> prepareLaunchAside(const std::filesystem::path& content,
@@ -163,9 +170,7 @@ std::future<PreparedLaunch> prepareLaunchAside(const std::filesystem::path& cont
         // The UI font's own problems are reported once, by its full bake.
         if (!captions.empty())
             prepared.captionFont = RenderAssets::bakeFont(content, kUiFont, {captions});
-        prepared.frame = render::prepareLaunchFrame(
-            prepared.screen, size,
-            prepared.captionFont.font ? &*prepared.captionFont.font : nullptr);
+        prepared.layOut(size);
         return prepared;
     });
 }
@@ -178,10 +183,7 @@ void presentLaunchScreen(World& world, render::Display& display, const AppOption
         world.log(line);
     // A screen other than the one asked for (high-DPI, fullscreen) has the plate laid out again.
     const glm::ivec2 drawable = display.drawableSize();
-    if (prepared.frame.screen != drawable)
-        prepared.frame = render::prepareLaunchFrame(
-            prepared.screen, drawable,
-            prepared.captionFont.font ? &*prepared.captionFont.font : nullptr);
+    if (prepared.frame.screen != drawable) prepared.layOut(drawable);
     render::drawLaunchFrame(prepared.frame);
     display.present();
     markPresent(options, "first present");

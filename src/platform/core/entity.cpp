@@ -66,14 +66,7 @@ void Entity::keepAcrossLoads() {
     Entity* root = this;
     while (root->parent_)
         root = root->parent_;
-    std::vector<Entity*> stack{root};
-    while (!stack.empty()) {
-        Entity* e = stack.back();
-        stack.pop_back();
-        e->sceneId_ = kKeptScene;
-        for (Entity* c : e->children_)
-            stack.push_back(c);
-    }
+    root->forEachInSubtree([](Entity& e) { e.sceneId_ = kKeptScene; });
 }
 
 Entity* Entity::child(std::size_t index) const {

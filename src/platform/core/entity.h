@@ -109,6 +109,9 @@ class Entity {
     friend class World;
     static constexpr int kKeptScene = -1;
     Entity(World& world, std::string name);
+    // Calls `visit` with this object and every object below it (each before its children).
+    template <class Visit>
+    void forEachInSubtree(Visit visit);
 
     World* world_;
     SlotId slot_;
@@ -126,6 +129,18 @@ class Entity {
     glm::vec3 localScale_{1.0f};
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+template <class Visit>
+void Entity::forEachInSubtree(Visit visit) {
+    std::vector<Entity*> stack{this};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        visit(*e);
+        for (Entity* child : e->children_)
+            stack.push_back(child);
+    }
+}
 
 template <class T, class... Args>
 T& Entity::add(Args&&... args) {

@@ -93,15 +93,9 @@ World::~World() {
     order_.clear();
     componentOrder_.clear();
     for (Entity* r : roots) {
-        std::vector<Entity*> stack{r};
+        // Collected first: deleting an object would leave its children unreachable.
         std::vector<Entity*> all;
-        while (!stack.empty()) {
-            Entity* e = stack.back();
-            stack.pop_back();
-            all.push_back(e);
-            for (Entity* ch : e->children_)
-                stack.push_back(ch);
-        }
+        r->forEachInSubtree([&all](Entity& e) { all.push_back(&e); });
         for (Entity* e : all)
             delete e;
     }
@@ -217,14 +211,7 @@ void World::deferChildren(Entity& entity, std::function<void(Entity&)> make) {
     if (building_) return;
     for (std::size_t i = before; i < entity.children_.size(); ++i) {
         Entity& child = *entity.children_[i];
-        std::vector<Entity*> stack{&child};
-        while (!stack.empty()) {
-            Entity* e = stack.back();
-            stack.pop_back();
-            e->activeInHierarchy_ = false;
-            for (Entity* ch : e->children_)
-                stack.push_back(ch);
-        }
+        child.forEachInSubtree([](Entity& e) { e.activeInHierarchy_ = false; });
         refreshHierarchy(child, entity.activeInHierarchy_);
     }
 }

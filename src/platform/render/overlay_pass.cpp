@@ -227,9 +227,12 @@ int OverlayPass::draw(glm::ivec2 size, const std::function<GLuint(TextureId)>& r
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    for (const Program& p : programs_) {
-        glUseProgram(p.program->id());
-        glUniform2f(p.screenSize, float(size.x), float(size.y));
+    if (size != programsScreen_) {
+        for (const Program& p : programs_) {
+            glUseProgram(p.program->id());
+            glUniform2f(p.screenSize, float(size.x), float(size.y));
+        }
+        programsScreen_ = size;
     }
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.id());

@@ -61,6 +61,7 @@ class OverlayPass {
                  std::uint32_t colour, float radius, TextureId texture);
 
     std::array<Program, kVariants> programs_{};
+    glm::ivec2 programsScreen_{0};  // the screen size the programs were last given
     GlVertexArray vao_;
     GlBuffer vertexBuffer_;
     GlBuffer indexBuffer_;

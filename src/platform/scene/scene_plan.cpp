@@ -180,12 +180,16 @@ void keepLaterReferences(ScenePlan& plan, std::vector<PlanReference> references)
     plan.laterReferences = std::move(references);
 }
 
-ScenePlan::~ScenePlan() {
-    releaseDocument(document);
-    if (parts.use_count() == 1) {
+std::shared_ptr<PartDocuments> makePartDocuments() {
+    return std::shared_ptr<PartDocuments>(new PartDocuments, [](PartDocuments* parts) {
         for (auto& [name, part] : *parts)
             releaseDocument(part);
-    }
+        delete parts;
+    });
+}
+
+ScenePlan::~ScenePlan() {
+    releaseDocument(document);
 }
 
 // A subtree kept for its first activation: its objects (parents as indices here, -1 for the
@@ -197,10 +201,6 @@ struct SubtreePlan {
     ~SubtreePlan() {
         for (nlohmann::json& value : values)
             releaseDocument(value);
-        if (parts.use_count() == 1) {
-            for (auto& [name, part] : *parts)
-                releaseDocument(part);
-        }
     }
 
     std::vector<ObjectPlan> objects;

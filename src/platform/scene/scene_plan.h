@@ -88,6 +88,9 @@ struct PlanReference {
 struct SubtreePlan;  // one subtree kept for its first activation (scene_plan.cpp)
 
 using PartDocuments = std::map<std::string, nlohmann::json, std::less<>>;  // by part name
+// An empty set of part documents, freed from the leaves up (releaseDocument) by whichever of
+// the plan and its waiting subtrees lets go of it last.
+std::shared_ptr<PartDocuments> makePartDocuments();
 
 struct ScenePlan {
     ScenePlan() = default;
@@ -97,7 +100,7 @@ struct ScenePlan {
 
     nlohmann::json document;
     // Shared with the subtrees built later: their field values may lie in a part.
-    std::shared_ptr<PartDocuments> parts = std::make_shared<PartDocuments>();
+    std::shared_ptr<PartDocuments> parts = makePartDocuments();
     std::vector<ObjectPlan> objects;  // parents before their children
     std::vector<ScopePlan> scopes;
     SceneLimits limits;
