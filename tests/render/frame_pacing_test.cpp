@@ -1,6 +1,8 @@
 // The renderer keeps the GPU's queue of frames short and accounts for the GPU memory it holds.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "platform/render/frame_pacer.h"
 #include "platform/render/mesh.h"
 #include "render_fixture.h"
 
@@ -35,6 +37,39 @@ TEST_P(FramePacing, NeverMoreFramesQueuedThanAllowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FramesInFlight, FramePacing, ::testing::Values(1, 2, 3));
+
+// A frame's GPU time is only reported from drivers whose timer queries measure it.
+TEST(GpuFrameTimer, SoftwareRasterisersAreNotAskedToTimeFrames) {
+    const struct {
+        const char* renderer;
+        bool timed;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"softpipe", false},
+        {"Mesa X11 swrast", false},
+        {"Mali-G78", true},
+        {"Adreno (TM) 650", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+        {"", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(timerQueriesTimeFrames(c.renderer), c.timed) << c.renderer;
+}
+
+// With a software rasteriser (the tests' usual driver) no GPU time is reported rather than a
+// wrong one.
+TEST_F(RenderFixture, NoGpuTimeFromASoftwareRasteriser) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (timerQueriesTimeFrames(name ? name : "")) GTEST_SKIP() << "a GPU: " << name;
+    for (int frame = 0; frame < 4; ++frame) {
+        renderer_->beginFrame(plainSetup());
+        renderer_->endFrame();
+        display_->present();
+        renderer_->framePresented();
+    }
+    renderer_->finish();
+    EXPECT_FALSE(renderer_->lastGpuMilliseconds().has_value());
+}
 
 using GpuMemoryCount = RenderFixture;
 

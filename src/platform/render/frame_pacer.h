@@ -11,10 +11,16 @@
 // Internal to the render library; used with the renderer's GL context current.
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include <epoxy/gl.h>
 
 namespace cr::render {
+
+// Whether the driver named `renderer` (GL_RENDERER) times a frame with its timer queries. Mesa's
+// software rasterisers do not: each of their threads keeps only the begin and end stamps of the
+// last screen tile it drew, so a query spanning a frame answers with about one tile's time.
+bool timerQueriesTimeFrames(std::string_view renderer);
 
 class FramePacer {
   public:
@@ -23,7 +29,8 @@ class FramePacer {
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
-    // Around the GL work of one frame (the timer query; nothing without timer queries).
+    // Around the GL work of one frame (the timer query; nothing without timer queries that time
+    // frames).
     void beginGpuWork();
     void endGpuWork();
     // After the frame was handed to the display: marks it, then waits while too many frames are
