@@ -55,31 +55,57 @@ TEST_F(RenderScale, OutOfRangeScalesAreClamped) {
     EXPECT_FLOAT_EQ(renderer_->renderScale(), 1.0f);
 }
 
+// Frames of `count` of `fixed + pixels * scale^2` seconds: the part a smaller picture shortens
+// and the part it does not.
+struct FrameRun {
+    int count;
+    double fixed;
+    double pixels;
+};
+
 struct GovernorCase {
     const char* name;
     float ceiling;
-    std::vector<std::pair<int, double>> frames;  // how many frames of how many seconds
+    std::vector<FrameRun> frames;
     float expected;
 };
 
 TEST(RenderScaleGovernor, FollowsTheMedianFrameTime) {
     const double budget = 1.0 / 30.0;
     const int w = RenderScaleGovernor::kWindowFrames;
+    const int hold = RenderScaleGovernor::kHoldWindows;
     const GovernorCase cases[] = {
-        {"short frames keep the ceiling", 1.0f, {{5 * w, 0.010}}, 1.0f},
-        {"a window of long frames lowers one step", 1.0f, {{w, 0.050}}, 0.9f},
-        {"an unfinished window decides nothing", 1.0f, {{w - 1, 0.050}}, 1.0f},
-        {"long frames go down to the floor", 1.0f, {{20 * w, 0.050}}, kMinRenderScale},
-        {"one stall in a window changes nothing", 1.0f, {{w - 1, 0.010}, {1, 2.0}}, 1.0f},
-        {"frames just under the budget hold", 1.0f, {{w, 0.050}, {5 * w, 0.025}}, 0.9f},
-        {"short frames again raise it back", 1.0f, {{3 * w, 0.050}, {2 * w, 0.010}}, 0.9f},
-        {"never above the ceiling", 0.7f, {{w, 0.050}, {10 * w, 0.010}}, 0.7f},
+        {"short frames keep the ceiling", 1.0f, {{5 * w, 0.010, 0.0}}, 1.0f},
+        {"a window of long frames lowers one step", 1.0f, {{w, 0.050, 0.0}}, 0.9f},
+        {"an unfinished window decides nothing", 1.0f, {{w - 1, 0.050, 0.0}}, 1.0f},
+        {"long frames that fewer pixels shorten go down to the floor",
+         1.0f,
+         {{20 * w, 0.020, 0.060}},
+         kMinRenderScale},
+        {"a step down that does not shorten the frames is taken back",
+         1.0f,
+         {{3 * w, 0.050, 0.0}},
+         1.0f},
+        {"and no step down is tried while the hold lasts",
+         1.0f,
+         {{(1 + hold) * w, 0.050, 0.0}},
+         1.0f},
+        {"but one is once it is over", 1.0f, {{(2 + hold) * w, 0.050, 0.0}}, 0.9f},
+        {"one stall in a window changes nothing", 1.0f, {{w - 1, 0.010, 0.0}, {1, 2.0, 0.0}}, 1.0f},
+        {"frames just under the budget hold", 1.0f, {{w, 0.050, 0.0}, {5 * w, 0.025, 0.0}}, 0.9f},
+        {"short frames again raise it back",
+         1.0f,
+         {{3 * w, 0.020, 0.060}, {2 * w, 0.010, 0.0}},
+         0.9f},
+        {"never above the ceiling", 0.7f, {{w, 0.050, 0.0}, {10 * w, 0.010, 0.0}}, 0.7f},
     };
     for (const GovernorCase& c : cases) {
         RenderScaleGovernor governor(c.ceiling, budget);
-        for (const auto& [count, seconds] : c.frames) {
-            for (int i = 0; i < count; ++i)
-                governor.frameTook(seconds);
+        for (const FrameRun& run : c.frames) {
+            for (int i = 0; i < run.count; ++i) {
+                const double scale = governor.scale();
+                governor.frameTook(run.fixed + run.pixels * scale * scale);
+            }
         }
         EXPECT_NEAR(governor.scale(), c.expected, 1e-5) << c.name;
     }

@@ -21,8 +21,22 @@ float RenderScaleGovernor::frameTook(double seconds) {
     std::nth_element(window_.begin(), window_.begin() + kWindowFrames / 2, window_.end());
     const double median = window_[kWindowFrames / 2];
     window_.clear();
-    if (median > budget_) {
-        scale_ = std::max(scale_ - kStep, kMinRenderScale);
+    if (judgingStep_) {
+        judgingStep_ = false;
+        if (median > stepMedian_ * kHelpedBelow) {
+            scale_ = std::min(scale_ + kStep, ceiling_);
+            holdAt_ = scale_;
+            holdWindows_ = kHoldWindows;
+            return scale_;
+        }
+    }
+    if (holdWindows_ > 0) --holdWindows_;
+    const float lowest = holdWindows_ > 0 ? holdAt_ : kMinRenderScale;
+    const float lower = std::max(scale_ - kStep, lowest);
+    if (median > budget_ && lower < scale_ - 1e-4f) {
+        judgingStep_ = true;
+        stepMedian_ = median;
+        scale_ = lower;
     } else if (median < budget_ * kRaiseBelow) {
         scale_ = std::min(scale_ + kStep, ceiling_);
     }
