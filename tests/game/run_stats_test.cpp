@@ -55,6 +55,7 @@ TEST(RunStats, EventsCountEveryFrameAndGiveTheFigures) {
             EXPECT_LE(s["min"].get<double>(), s["median"].get<double>()) << spread;
             EXPECT_LE(s["median"].get<double>(), s["max"].get<double>()) << spread;
         }
+        EXPECT_FLOAT_EQ(event["render_scale"].get<float>(), 1.0f);
         EXPECT_GT(event["draw_calls"].get<int>(), 0);
         EXPECT_GT(event["texture_bytes"].get<std::int64_t>(), 0);
         EXPECT_GT(event["buffer_bytes"].get<std::int64_t>(), 0);

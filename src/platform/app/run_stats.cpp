@@ -115,6 +115,7 @@ void RunStats::writeEvent(World& world) {
     if (render_ && render_->rendering()) {
         const render::FrameStats& last = render_->lastStats();
         const render::GpuMemory memory = render_->renderer().memory();
+        fields["render_scale"] = render_->renderer().renderScale();
         fields["draw_calls"] = last.drawCalls;
         fields["triangles"] = last.triangles;
         fields["texture_bytes"] = memory.textureBytes;
