@@ -87,9 +87,21 @@ ClipResult decode(SDL_RWops* rw, int sampleRate, const std::string& label) {
 
     const int channels = wav.channels == 1 ? 1 : 2;
     std::vector<float> converted;
-    // Format and channels first, at the file's own rate: no resampler, nothing lost.
-    if (!convert(wav.format, wav.channels, wav.freq, channels, wav.freq, buffer.get(),
-                 srcFrames * static_cast<std::size_t>(frameBytes), 0, converted)) {
+    if (wav.format == AUDIO_S16SYS && wav.channels <= 2) {
+        // 16-bit samples in one or two channels (every clip the game ships) become float as
+        // SDL's converter makes them, s / 32768, in one pass: its stream copies a clip several
+        // times over, which for an ambience loop of several seconds is most of its load.
+        converted.resize(srcFrames * static_cast<std::size_t>(channels));
+        const Uint8* in = buffer.get();
+        for (float& out : converted) {
+            Sint16 sample = 0;
+            std::memcpy(&sample, in, sizeof sample);
+            in += sizeof sample;
+            out = static_cast<float>(sample) * (1.0f / 32768.0f);
+        }
+    } else if (!convert(wav.format, wav.channels, wav.freq, channels, wav.freq, buffer.get(),
+                        srcFrames * static_cast<std::size_t>(frameBytes), 0, converted)) {
+        // Format and channels first, at the file's own rate: no resampler, nothing lost.
         return failure(label + ": cannot convert this WAV format: " + SDL_GetError());
     }
     if (wav.freq != sampleRate) {
