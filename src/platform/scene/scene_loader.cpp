@@ -7,22 +7,22 @@ namespace cr {
 
 SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits,
-                              const PartReader& parts) {
-    std::shared_ptr<ScenePlan> plan = readScenePlan(text, file, limits, parts, errors);
+                              const PartReader& parts, SceneReading reading) {
+    std::shared_ptr<ScenePlan> plan = readScenePlan(text, file, limits, parts, errors, reading);
     if (!plan) return {};
-    return [plan](World& world) { buildScene(*plan, world); };
+    return [plan](World& world) { buildScene(plan, world); };
 }
 
 SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits,
-                              const PartReader& parts) {
+                              const PartReader& parts, SceneReading reading) {
     std::string text;
     std::string error;
     if (!readBoundedFile(path, "the scene", limits.maxFileBytes, text, error)) {
         errors.push_back({file, "", "", error});
         return {};
     }
-    return prepareSceneText(text, file, errors, limits, parts);
+    return prepareSceneText(text, file, errors, limits, parts, reading);
 }
 
 SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path path,
