@@ -142,7 +142,7 @@ class BoundedBuilder final : public nlohmann::json_sax<Json>, public TextKeeper 
         }
         values_ += scan.values;
         KeptText& kept = kept_->emplace_back();
-        kept.text.assign(text);
+        kept.text = text;
         kept.values = scan.values;
         kept.ids.assign(scan.ids.begin(), scan.ids.end());
         *levels_.back().slot = Json::binary({}, kept_->size() - 1);

@@ -24,7 +24,7 @@ struct JsonFailure {
 // shown. In the document such an array stands as a binary value (which no JSON text can give)
 // whose subtype is its index in the kept list.
 struct KeptText {
-    std::string text;
+    std::string_view text;  // inside the text that was parsed
     std::size_t values = 0;
     // The ids of the objects inside, so that a reference to one from outside is refused with
     // the reason at load.

@@ -124,8 +124,10 @@ struct ScenePlan {
     // plan (a builder run again) uses them as they are.
     std::vector<std::shared_ptr<const SubtreePlan>> later;
 
-    // Children kept as text. Reading one needs the plan (the objects, ids and paths its
-    // references may name), the file's part reader and what was counted against the limits.
+    // Children kept as text, inside the file's text, which the plan then holds. Reading one
+    // needs the plan (the objects, ids and paths its references may name), the file's part
+    // reader and what was counted against the limits.
+    std::string source;
     std::vector<WaitingText> waiting;
     PartReader partReader;
     std::size_t bytesRead = 0;

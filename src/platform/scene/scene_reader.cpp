@@ -80,9 +80,10 @@ class SceneReader {
 
     // Null with errors; null without errors when waiting text lies inside a subtree that is
     // built with another object's first activation (its "buildOnActivation" came after its
-    // "children"): such a file is read again whole.
-    std::shared_ptr<ScenePlan> read(std::string_view text, SceneReading reading) {
+    // "children"): such a file is read again whole, and `text` is given back for that.
+    std::shared_ptr<ScenePlan> read(std::string& text, SceneReading reading) {
         auto plan = std::make_shared<ScenePlan>();
+        plan->source = std::move(text);
         plan->limits = limits_;
         plan->partReader = parts_;
         plan->scopes.emplace_back().file = file_;
@@ -90,14 +91,15 @@ class SceneReader {
         partDocuments_ = plan->parts.get();
         JsonFailure failure;
         std::vector<KeptText> kept;
-        if (!parseBoundedJson(text, limits_, plan->document, failure, &values_,
+        if (!parseBoundedJson(plan->source, limits_, plan->document, failure, &values_,
                               reading == SceneReading::WaitingAsText ? &kept : nullptr)) {
             errors_.push_back({file_, failure.pointer, "", failure.message});
             return nullptr;
         }
         for (KeptText& k : kept)
             plan->waiting.emplace_back().kept = std::move(k);
-        bytes_ = text.size();
+        bytes_ = plan->source.size();
+        if (plan->waiting.empty()) std::string().swap(plan->source);
         expandedValues_ = values_;
         openScopes_.push_back(0);
         // Field errors are reported even when the structure has some too: a file is fixed
@@ -108,6 +110,7 @@ class SceneReader {
         for (const WaitingText& w : plan->waiting) {
             if (w.root >= 0 && plan->objects[static_cast<std::size_t>(w.root)].laterRoot >= 0) {
                 mixedWaiting_ = true;
+                text = std::move(plan->source);
                 return nullptr;
             }
         }
@@ -799,7 +802,7 @@ class SceneReader {
 
 }  // namespace
 
-std::shared_ptr<ScenePlan> readScenePlan(std::string_view text, const std::string& file,
+std::shared_ptr<ScenePlan> readScenePlan(std::string text, const std::string& file,
                                          const SceneLimits& limits, const PartReader& parts,
                                          std::vector<SceneError>& errors, SceneReading reading) {
     if (reading == SceneReading::WaitingAsText) {

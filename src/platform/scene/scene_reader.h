@@ -20,8 +20,9 @@ enum class SceneReading {
     Everything,
 };
 
-// Null when the files have errors (all of them appended to `errors`, up to the limit).
-std::shared_ptr<ScenePlan> readScenePlan(std::string_view text, const std::string& file,
+// Null when the files have errors (all of them appended to `errors`, up to the limit). The plan
+// keeps `text` while children kept as text wait in it.
+std::shared_ptr<ScenePlan> readScenePlan(std::string text, const std::string& file,
                                          const SceneLimits& limits, const PartReader& parts,
                                          std::vector<SceneError>& errors,
                                          SceneReading reading = SceneReading::WaitingAsText);
