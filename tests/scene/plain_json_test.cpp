@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/scene/bounded_json.h"
 #include "platform/scene/plain_json.h"
 
 namespace cr {
@@ -202,6 +203,27 @@ TEST(PlainJson, EveryShippedSceneFileIsPlain) {
         ++files;
     }
     EXPECT_GT(files, 5);
+}
+
+// The play scene's courses and environments wait for their first activation as text, which is
+// most of what makes entering it cheap: a generator change that wrote their "children" before
+// their flags would quietly read all of them at every load again.
+TEST(PlainJson, ThePlaySceneKeepsItsCoursesAndEnvironmentsAsText) {
+    const auto path = std::filesystem::path(CR_SOURCE_DIR) / "content" / "scenes" / "play.json";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string file = text.str();
+    Json document;
+    JsonFailure failure;
+    std::vector<KeptText> kept;
+    ASSERT_TRUE(parseBoundedJson(file, SceneLimits{}, document, failure, nullptr, &kept))
+        << failure.message;
+    EXPECT_EQ(kept.size(), 12u);  // Course1..Course10, the field, the mountains
+    std::size_t keptBytes = 0;
+    for (const KeptText& k : kept)
+        keptBytes += k.text.size();
+    EXPECT_GT(keptBytes, file.size() * 3 / 4);
 }
 
 }  // namespace
