@@ -93,7 +93,8 @@ class PlainReader {
     bool number() {
         const char* start = at_;
         bool integer = true;
-        if (!numberText(integer)) return false;
+        bool exponent = false;
+        if (!numberText(integer, exponent)) return false;
         if (integer) {
             if (*start == '-') {
                 std::int64_t v = 0;
@@ -112,12 +113,14 @@ class PlainReader {
         return given(sax_.number_float(v, noText_));
     }
 
-    // A number checked as number() reads it. Integers of up to 18 digits always fit.
+    // A number checked as number() reads it. Without an exponent, fewer than 300 characters are
+    // within double range (and an integer that overflows becomes a float there).
     bool skipNumber() {
         const char* start = at_;
         bool integer = true;
-        if (!numberText(integer)) return false;
-        if (integer && at_ - start <= 18) return true;
+        bool exponent = false;
+        if (!numberText(integer, exponent)) return false;
+        if (!exponent && at_ - start < 300) return true;
         if (integer) {
             std::int64_t i = 0;
             std::uint64_t u = 0;
@@ -137,7 +140,7 @@ class PlainReader {
     }
 
     // Past the number's text; `integer` false when it has a fraction or an exponent.
-    bool numberText(bool& integer) {
+    bool numberText(bool& integer, bool& exponent) {
         if (at_ != end_ && *at_ == '-') ++at_;
         if (at_ == end_ || !digit(*at_)) return notPlain();
         if (*at_ == '0') {
@@ -153,6 +156,7 @@ class PlainReader {
         }
         if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
             integer = false;
+            exponent = true;
             ++at_;
             if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
             if (at_ == end_ || !digit(*at_)) return notPlain();
