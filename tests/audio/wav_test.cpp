@@ -85,6 +85,61 @@ TEST_F(WavTest, StereoKeepsItsSidesAndOutOfRangeSamplesAreClamped) {
     EXPECT_NEAR(r.clip.samples[3], -1.0f, 1e-4f);
 }
 
+// A 16-bit PCM file of exactly these samples (interleaved when `channels` is 2), with a chunk of
+// `extra` bytes (padded to an even size) between the format and the samples when it is not empty.
+std::vector<std::uint8_t> pcm16Wav(const std::vector<std::int16_t>& samples, int channels,
+                                   std::uint32_t rate, const std::string& extra = "") {
+    std::vector<std::uint8_t> out;
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    const auto blockAlign = static_cast<std::uint32_t>(channels * 2);
+    const auto extraBytes =
+        extra.empty() ? 0u : static_cast<std::uint32_t>(8 + extra.size() + extra.size() % 2);
+    tag("RIFF");
+    put(36 + extraBytes + dataBytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(static_cast<std::uint32_t>(channels), 2);
+    put(rate, 4);
+    put(rate * blockAlign, 4);
+    put(blockAlign, 2);
+    put(16, 2);
+    if (!extra.empty()) {
+        tag("LIST");
+        put(static_cast<std::uint32_t>(extra.size()), 4);
+        out.insert(out.end(), extra.begin(), extra.end());
+        if (extra.size() % 2 != 0) out.push_back(0);
+    }
+    tag("data");
+    put(dataBytes, 4);
+    for (std::int16_t s : samples)
+        put(static_cast<std::uint16_t>(s), 2);
+    return out;
+}
+
+// 16-bit samples at the mixer's rate are read as s / 32768, the extremes included, with their
+// channels kept apart and in order, whatever other chunk (of an odd size too) comes first.
+TEST_F(WavTest, SixteenBitSamplesBecomeTheirExactFloatValues) {
+    const std::vector<std::int16_t> samples = {-32768, -16384, -1, 0, 1, 12345, 32767, 7};
+    for (const auto& [channels, extra] :
+         {std::pair{1, ""}, std::pair{2, ""}, std::pair{1, "abc"}, std::pair{2, "notes"}}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels, extra chunk \"" + extra + "\"");
+        const std::vector<std::uint8_t> bytes = pcm16Wav(samples, channels, 48000, extra);
+        const ClipResult r = loadWavMemory(bytes.data(), bytes.size(), 48000, "exact");
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.clip.channels, channels);
+        ASSERT_EQ(r.clip.samples.size(), samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            EXPECT_EQ(r.clip.samples[i], static_cast<float>(samples[i]) / 32768.0f) << i;
+    }
+}
+
 std::vector<std::uint8_t> validWav() {
     SoundClip clip;
     clip.sampleRate = 48000;

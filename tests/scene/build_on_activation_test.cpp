@@ -229,8 +229,31 @@ TEST(BuildOnActivation, AnActiveMarkedObjectIsBuiltWithTheScene) {
                              "created Camera #1 -> none", "enabled Camera #1 -> none"}));
 }
 
-// A fault below a marked object is found at load and said exactly as without the mark.
-TEST(BuildOnActivation, AnErrorBelowAMarkedObjectFailsTheLoadWithTheSameMessage) {
+// Every error line a world logged when `course` was first shown, for a scene that loaded.
+std::string logOfShowing(const std::string& text, const std::string& course = "Course") {
+    SceneWorld w;
+    EXPECT_TRUE(w.load("Course", text)) << w.logText();
+    Entity* waiting = w.at(course);
+    if (!waiting) return "(no " + course + ")";
+    waiting->setActive(true);
+    w.world.runFrame(0.02);
+    return w.logText();
+}
+
+// Those lines as a load's errors would be logged when the children of `course` do not read.
+std::string asLoggedAtShowing(const std::vector<std::string>& errors,
+                              const std::string& course = "Course") {
+    std::string out;
+    for (const std::string& e : errors)
+        out += "error: " + e + "\n";
+    return out + "error: scenes/test.json: the children of \"" + course +
+           "\" were not built: they do not read (see above)\n";
+}
+
+// A fault below a waiting object is said exactly as without the mark: at load when every
+// object is read now (the content check), and on the object's first activation when its
+// children were kept as text (the game), which then leaves the object without children.
+TEST(BuildOnActivation, AnErrorBelowAWaitingObjectIsSaidWithTheSameMessage) {
     struct Case {
         const char* what;
         const char* child;
@@ -242,6 +265,7 @@ TEST(BuildOnActivation, AnErrorBelowAMarkedObjectFailsTheLoadWithTheSameMessage)
         {"missing target",
          R"({"name": "Gate", "components": [{"type": "Probe", "fields": {"target": "@nowhere"}}]})"},
         {"bad key", R"({"name": "Gate", "colour": 3})"},
+        {"key given twice", R"({"name": "Gate", "tag": "A", "tag": "B"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,12 +276,61 @@ TEST(BuildOnActivation, AnErrorBelowAMarkedObjectFailsTheLoadWithTheSameMessage)
         const std::vector<std::string> eager = errorsOf(text(""));
         ASSERT_FALSE(eager.empty());
         // The mark adds a key before "children", which moves no JSON path.
-        EXPECT_EQ(errorsOf(text(R"(, "buildOnActivation": true)")), eager);
+        const std::string marked = text(R"(, "buildOnActivation": true)");
+        EXPECT_EQ(errorsOf(marked, {}, {}, SceneReading::Everything), eager);
+        EXPECT_EQ(errorsOf(marked), std::vector<std::string>{});
+        EXPECT_EQ(logOfShowing(marked), asLoggedAtShowing(eager));
     }
     EXPECT_EQ(joined(errorsOf(R"({"format": 1, "objects": [
       {"name": "Course", "buildOnActivation": "yes"}]})")),
               "scenes/test.json: /objects/0/buildOnActivation (object \"Course\"): "
               "\"buildOnActivation\" must be true or false\n");
+}
+
+// Children kept as text are still JSON checked at load: text that is not well-formed, or that
+// crosses a limit, refuses the scene then, with the file and the line or the limit.
+TEST(BuildOnActivation, KeptChildrenThatAreNotSoundJsonRefuseTheLoad) {
+    SceneLimits tight;
+    tight.maxJsonDepth = 8;
+    tight.maxArrayLength = 8;
+    tight.maxJsonValues = 40;
+    struct Case {
+        const char* what;
+        std::string children;  // the text after "children":
+        const char* said;      // in the one error
+    };
+    const Case cases[] = {
+        {"unclosed string", R"([{"name": "Gate}]}]})", "bad JSON: parse error at line 2"},
+        {"missing comma", R"([{"name": "Gate" "tag": "x"}]}]})", "bad JSON: parse error at line 2"},
+        {"bad number", R"([{"name": "Gate", "position": [1, 02, 3]}]}]})",
+         "bad JSON: parse error at line 2"},
+        {"truncated file", R"([{"name": "Gate", "position": [1, 2)",
+         "bad JSON: parse error at line 2"},
+        {"nested too deep", R"([{"name": "A", "children": [{"name": "B", "position": [[1]]}]}]}]})",
+         "/objects/0/children: JSON nested deeper than 8 levels is beyond the limit"},
+        {"too wide",
+         R"([{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}, {"name": "E"},)"
+         R"( {"name": "F"}, {"name": "G"}, {"name": "H"}, {"name": "I"}]}]})",
+         "/objects/0/children: an array or object of more than 8 entries is beyond the limit"},
+        {"too many values",
+         "[" + std::string(R"({"name": "A", "position": [1, 2, 3]}, )") +
+             R"({"name": "B", "position": [1, 2, 3]}, {"name": "C", "position": [1, 2, 3]}, )" +
+             R"({"name": "D", "position": [1, 2, 3]}, {"name": "E", "position": [1, 2, 3]}]}]})",
+         "/objects/0/children: more than 40 JSON values is beyond the limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Twelve values before the children: the value limit is crossed inside them.
+        const std::string text =
+            R"({"format": 1, "objects": [{"name": "Course", "tag": "T",)"
+            R"( "active": false, "buildOnActivation": true, "position": [0, 0, 0], "children":)"
+            "\n" +
+            c.children;
+        const std::vector<std::string> errors = errorsOf(text, tight);
+        ASSERT_EQ(errors.size(), 1u) << joined(errors);
+        EXPECT_NE(errors[0].find(std::string("scenes/test.json: ") + c.said), std::string::npos)
+            << errors[0];
+    }
 }
 
 // Only the marked object itself can be named from outside its subtree.
@@ -266,26 +339,40 @@ TEST(BuildOnActivation, AReferenceIntoAWaitingSubtreeFromOutsideIsRefused) {
         const char* what;
         const char* outside;  // Keeper's Probe fields
         const char* inside;   // the marked object's own Probe fields
-        const char* error;    // empty: it loads
+        const char* error;    // every object read at load; empty: it loads
+        const char* kept;     // its children kept as text
     };
     const Case cases[] = {
-        {"the marked object", R"({"target": "@course"})", "{}", ""},
-        {"by path", R"({"target": "@/Course"})", "{}", ""},
+        {"the marked object", R"({"target": "@course"})", "{}", "", ""},
+        {"by path", R"({"target": "@/Course"})", "{}", "", ""},
         {"an object below it", R"({"target": "@gate"})", "{}",
          "scenes/test.json: /objects/0/components/0/fields/target (object \"Keeper\"): "
          "Probe.target: \"@gate\" names \"Course/Gate\", inside \"Course\", whose children are "
-         "built on its first activation: only \"Course\" itself can be named from outside it\n"},
+         "built on its first activation: only \"Course\" itself can be named from outside it\n",
+         "scenes/test.json: /objects/0/components/0/fields/target (object \"Keeper\"): "
+         "Probe.target (object reference): \"@gate\" names an object inside \"Course\", whose "
+         "children are built on its first activation: only \"Course\" itself can be named from "
+         "outside it\n"},
         {"a binding below it", R"({"onPress": {"target": "@/Course/Gate", "component": "Marker",
            "operation": "Bump"}})",
          "{}",
          "scenes/test.json: /objects/0/components/0/fields/onPress (object \"Keeper\"): "
          "Probe.onPress: \"@/Course/Gate\" names \"Course/Gate\", inside \"Course\", whose "
          "children are built on its first activation: only \"Course\" itself can be named from "
-         "outside it\n"},
+         "outside it\n",
+         "scenes/test.json: /objects/0/components/0/fields/onPress (object \"Keeper\"): "
+         "Probe.onPress (operation binding): \"@/Course/Gate\" names an object inside "
+         "\"Course\", whose children are built on its first activation: only \"Course\" itself "
+         "can be named from outside it\n"},
         {"from its own component", "{}", R"({"markers": ["@gate"]})",
          "scenes/test.json: /objects/1/components/0/fields/markers (object \"Course\"): "
          "Probe.markers: \"@gate\" names \"Course/Gate\", inside \"Course\", whose children are "
-         "built on its first activation: only \"Course\" itself can be named from outside it\n"},
+         "built on its first activation: only \"Course\" itself can be named from outside it\n",
+         "scenes/test.json: /objects/1/components/0/fields/markers (object \"Course\"): "
+         "Probe.markers (array of reference to a Marker component): [0]: \"@gate\" names an "
+         "object inside "
+         "\"Course\", whose children are built on its first activation: only \"Course\" itself "
+         "can be named from outside it\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,8 +383,89 @@ TEST(BuildOnActivation, AReferenceIntoAWaitingSubtreeFromOutsideIsRefused) {
            "components": [{"type": "Probe", "fields": )" +
                                  c.inside + R"(}],
            "children": [{"id": "gate", "name": "Gate", "components": [{"type": "Marker"}]}]}]})";
-        EXPECT_EQ(joined(errorsOf(text)), c.error);
+        EXPECT_EQ(joined(errorsOf(text, {}, {}, SceneReading::Everything)), c.error);
+        EXPECT_EQ(joined(errorsOf(text)), c.kept);
     }
+}
+
+// Ids are unique in the file, inside kept text too; and each kept text is read against the
+// scene as it was loaded, so one cannot name what another one made.
+TEST(BuildOnActivation, IdsAndReferencesAcrossKeptTexts) {
+    const auto scene = [](const std::string& first, const std::string& second) {
+        return R"({"format": 1, "objects": [
+          {"id": "keeper", "name": "Keeper"},
+          {"name": "Course1", "active": false, "buildOnActivation": true, "children": [)" +
+               first + R"(]},
+          {"name": "Course2", "active": false, "buildOnActivation": true, "children": [)" +
+               second + "]}]}";
+    };
+    EXPECT_EQ(joined(errorsOf(scene(R"({"id": "keeper", "name": "Gate"})", "{\"name\": \"X\"}"))),
+              "scenes/test.json: /objects/1/children (object \"Course1\"): duplicate id "
+              "\"keeper\" (also used at /objects/0)\n");
+    EXPECT_EQ(joined(errorsOf(
+                  scene(R"({"id": "gate", "name": "Gate"})", R"({"id": "gate", "name": "Gate"})"))),
+              "scenes/test.json: /objects/2/children (object \"Course2\"): duplicate id \"gate\" "
+              "(also used at /objects/1/children)\n");
+
+    // Course2 names a gate of Course1 and the keeper: shown after Course1, it still cannot
+    // reach into Course1, and says so; Course1 itself is built whole.
+    const std::string text = scene(
+        R"({"id": "gate", "name": "Gate", "components": [{"type": "Probe", "fields": {"target": "@keeper"}}]})",
+        R"({"name": "Post", "components": [{"type": "Probe", "fields": {"target": "@gate"}}]})");
+    SceneWorld w;
+    ASSERT_TRUE(w.load("Courses", text)) << w.logText();
+    w.at("Course1")->setActive(true);
+    w.at("Course2")->setActive(true);
+    w.world.runFrame(0.02);
+    const auto* gate = w.at("Course1/Gate") ? w.at("Course1/Gate")->component<Probe>() : nullptr;
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->target.get(), w.at("Keeper"));
+    EXPECT_EQ(w.at("Course2")->childCount(), 0u);
+    EXPECT_EQ(w.logText(),
+              asLoggedAtShowing(
+                  {"scenes/test.json: /objects/2/children/0/components/0/fields/target (object "
+                   "\"Course2/Post\"): Probe.target (object reference): \"@gate\" names an object "
+                   "inside \"Course1\", whose children are built on its first activation: only "
+                   "\"Course1\" itself can be named from outside it"},
+                  "Course2"));
+}
+
+// A marked object that says so only after its children is read at load with them; a marked
+// one inside it, kept as text at first, is then read at load too and built with it.
+TEST(BuildOnActivation, AMarkWrittenAfterTheChildrenReadsThemAtLoad) {
+    SceneWorld w;
+    ASSERT_TRUE(w.load("Course", R"({"format": 1, "objects": [
+      {"name": "Course", "children": [
+        {"name": "Hidden", "active": false, "buildOnActivation": true,
+         "children": [{"name": "Deep", "components": [{"type": "Probe"}]}]}],
+       "active": false, "buildOnActivation": true}]})"))
+        << w.logText();
+    EXPECT_EQ(w.at("Course/Hidden"), nullptr);
+    w.at("Course")->setActive(true);
+    EXPECT_NE(w.at("Course/Hidden/Deep"), nullptr);
+    EXPECT_EQ(w.logText(), "");
+}
+
+// The game keeps the children of a waiting course as text; the content check reads them all at
+// once, so a broken course that no level shows still fails it.
+TEST(BuildOnActivation, TheContentCheckReadsEveryWaitingCourse) {
+    ScratchDir dir;
+    dir.write("scenes/build_list.json",
+              R"({"scenes": [{"name": "Courses", "index": 0, "file": "courses.json"}]})");
+    const std::string text = R"({"format": 1, "objects": [{"name": "Courses", "children": [
+        {"name": "Course1", "active": false, "buildOnActivation": true, "children": [
+          {"name": "Jump1", "components": [{"type": "Marker", "fields": {"limit": 2}}]}]},
+        {"name": "Course2", "active": false, "buildOnActivation": true, "children": [
+          {"name": "Jump1", "components": [{"type": "Marker", "fields": {"limt": 2}}]}]}]}]})";
+    dir.write("scenes/courses.json", text);
+    std::vector<ContentProblem> problems;
+    EXPECT_FALSE(checkContent(dir.path(), problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].toString(),
+              "scenes/courses.json: object \"Courses/Course2/Jump1\": "
+              "/objects/0/children/1/children/0/components/0/fields/limt: Marker has no field "
+              "\"limt\" (its fields: \"limit\")");
+    EXPECT_EQ(errorsOf(text), std::vector<std::string>{});  // what the game alone would find
 }
 
 TEST(BuildOnActivation, TheContentCheckAsksTheExpectationsOfWaitingObjects) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/scene/bounded_json.h"
 #include "platform/scene/plain_json.h"
 
 namespace cr {
@@ -16,7 +17,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Writes down every event; refuses the one numbered `refuse` (from 1), if any.
-class EventLog final : public nlohmann::json_sax<Json> {
+class EventLog : public nlohmann::json_sax<Json> {
   public:
     explicit EventLog(std::size_t refuse = 0) : refuse_(refuse) {}
 
@@ -121,6 +122,69 @@ TEST_P(PlainJsonTest, ReadsWhatItCanAsTheLibraryDoes) {
     }
 }
 
+// Keeps the array after the key "kept" as text; writes down every other event.
+class Keeper final : public EventLog, public TextKeeper {
+  public:
+    explicit Keeper(int allowedDepth = 64) : allowedDepth_(allowedDepth) {}
+
+    bool key(string_t& k) override {
+        lastKey_ = k;
+        return EventLog::key(k);
+    }
+    int keepNextArray() override { return lastKey_ == "kept" ? allowedDepth_ : 0; }
+    bool keptText(std::string_view array, const KeptScan& s) override {
+        kept = std::string(array);
+        scan = s;
+        return true;
+    }
+
+    std::string kept;
+    KeptScan scan;
+
+  private:
+    int allowedDepth_;
+    std::string lastKey_;
+};
+
+// Kept as text, a value is refused or read exactly as it would have been read, and what it holds
+// is counted as the events would have counted it.
+TEST_P(PlainJsonTest, AnArrayKeptAsTextIsCheckedAsIfItWereRead) {
+    const Case& c = GetParam();
+    const std::string array = std::string("[") + c.text + "]";
+    const std::string text = "{\"kept\": " + array + "}";
+    EventLog events;
+    const PlainJsonResult read = readPlainJson(text, events);
+    Keeper keeper;
+    const PlainJsonResult kept = readPlainJson(text, keeper, &keeper);
+    EXPECT_EQ(kept, read);
+    if (read != PlainJsonResult::Read) return;
+    EXPECT_EQ(keeper.kept, array);
+    // Every event of the array but its keys and closing brackets is a value.
+    std::size_t values = 0;
+    std::istringstream lines(events.text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line != "}" && line != "]" && line.rfind("key ", 0) != 0) ++values;
+    }
+    EXPECT_EQ(keeper.scan.values + 1, values);  // the enclosing object is not kept
+}
+
+TEST(PlainJson, AKeptArrayTellsItsNestingWidthAndTheIdsOfTheSceneObjectsInIt) {
+    const std::string text = R"({"kept": [
+      {"id": "a", "name": "A", "fields": {"id": "not an object's"},
+       "children": [{"id": "b", "children": [{"id": "c"}]}, {"name": "NoId"}]},
+      {"id": 5}, [{"id": "in a plain list"}], {"x": [1, 2, 3, 4, 5]}]})";
+    Keeper keeper;
+    ASSERT_EQ(readPlainJson(text, keeper, &keeper), PlainJsonResult::Read);
+    EXPECT_EQ(keeper.scan.ids, (std::vector<std::string_view>{"a", "b", "c"}));
+    EXPECT_EQ(keeper.scan.depth, 6);  // kept, a, children, b, children, c
+    EXPECT_EQ(keeper.scan.widest, 5u);
+
+    // Deeper than allowed: the check stops one level past it, and the reading with it.
+    Keeper shallow(3);
+    EXPECT_EQ(readPlainJson(text, shallow, &shallow), PlainJsonResult::Stopped);
+    EXPECT_EQ(shallow.scan.depth, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, PlainJsonTest, ::testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -139,6 +203,27 @@ TEST(PlainJson, EveryShippedSceneFileIsPlain) {
         ++files;
     }
     EXPECT_GT(files, 5);
+}
+
+// The play scene's courses and environments wait for their first activation as text, which is
+// most of what makes entering it cheap: a generator change that wrote their "children" before
+// their flags would quietly read all of them at every load again.
+TEST(PlainJson, ThePlaySceneKeepsItsCoursesAndEnvironmentsAsText) {
+    const auto path = std::filesystem::path(CR_SOURCE_DIR) / "content" / "scenes" / "play.json";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string file = text.str();
+    Json document;
+    JsonFailure failure;
+    std::vector<KeptText> kept;
+    ASSERT_TRUE(parseBoundedJson(file, SceneLimits{}, document, failure, nullptr, &kept))
+        << failure.message;
+    EXPECT_EQ(kept.size(), 12u);  // Course1..Course10, the field, the mountains
+    std::size_t keptBytes = 0;
+    for (const KeptText& k : kept)
+        keptBytes += k.text.size();
+    EXPECT_GT(keptBytes, file.size() * 3 / 4);
 }
 
 }  // namespace

@@ -17,9 +17,10 @@ inline constexpr const char* kTestFile = "scenes/test.json";
 
 // The errors `text` gets, one string each.
 inline std::vector<std::string> errorsOf(const std::string& text, const SceneLimits& limits = {},
-                                         const PartReader& parts = {}) {
+                                         const PartReader& parts = {},
+                                         SceneReading reading = SceneReading::WaitingAsText) {
     std::vector<SceneError> errors;
-    SceneBuilder builder = prepareSceneText(text, kTestFile, errors, limits, parts);
+    SceneBuilder builder = prepareSceneText(text, kTestFile, errors, limits, parts, reading);
     std::vector<std::string> out;
     for (const auto& e : errors)
         out.push_back(e.toString());

@@ -54,26 +54,73 @@ bool convert(SDL_AudioFormat format, int channels, int rate, int outChannels, in
     return true;
 }
 
-// Decodes the WAV in `rw` (which this closes) and converts it to float at `sampleRate`.
-ClipResult decode(SDL_RWops* rw, int sampleRate, const std::string& label) {
-    if (rw == nullptr) return failure(label + ": cannot open: " + SDL_GetError());
-    if (sampleRate <= 0) {
-        SDL_RWclose(rw);
-        return failure(label + ": invalid target sample rate");
+std::uint32_t littleEndian(const Uint8* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// The samples of a plain 16-bit PCM file, found where they lie: RIFF/WAVE with a "fmt " chunk of
+// format 1, 16-bit samples in one or two channels, and then a "data" chunk that fits in the
+// file, as the game's clips are written. Anything else is left to SDL's reader.
+bool findPlainPcm16(const Uint8* data, std::size_t size, SDL_AudioSpec& spec, const Uint8*& samples,
+                    Uint32& bytes) {
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return false;
+    bool format = false;
+    for (std::size_t at = 12; size - at >= 8;) {
+        const Uint8* chunk = data + at;
+        const std::size_t length = littleEndian(chunk + 4, 4);
+        const std::size_t body = at + 8;
+        if (length > size - body) return false;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            const Uint8* f = data + body;
+            if (format || length < 16) return false;
+            const std::uint32_t channels = littleEndian(f + 2, 2);
+            const std::uint32_t rate = littleEndian(f + 4, 4);
+            if (littleEndian(f, 2) != 1 || littleEndian(f + 14, 2) != 16 || channels < 1 ||
+                channels > 2 || littleEndian(f + 12, 2) != channels * 2 || rate == 0 ||
+                rate > 1000000)
+                return false;
+            spec.format = AUDIO_S16LSB;
+            spec.channels = static_cast<Uint8>(channels);
+            spec.freq = static_cast<int>(rate);
+            format = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!format) return false;
+            samples = data + body;
+            bytes = static_cast<Uint32>(length);
+            return true;
+        }
+        at = body + length + (length & 1);  // chunks are padded to an even size
     }
-    const Sint64 size = SDL_RWsize(rw);
-    if (size > static_cast<Sint64>(kMaxWavFileBytes)) {
-        SDL_RWclose(rw);
+    return false;
+}
+
+// Decodes the WAV file held in `data` and converts it to float at `sampleRate`.
+ClipResult decode(const void* data, std::size_t size, int sampleRate, const std::string& label) {
+    if (sampleRate <= 0) return failure(label + ": invalid target sample rate");
+    if (size > kMaxWavFileBytes) {
         return failure(label + ": file is larger than " + std::to_string(kMaxWavFileBytes) +
                        " bytes");
     }
     SDL_AudioSpec wav{};
-    Uint8* raw = nullptr;
+    const Uint8* raw = nullptr;
     Uint32 rawBytes = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &wav, &raw, &rawBytes) == nullptr) {
-        return failure(label + ": not a readable WAV file: " + SDL_GetError());
+    std::unique_ptr<Uint8, WavBufferFree> buffer;
+    // A plain file is read in place: SDL's reader would copy its samples first, megabytes for
+    // an ambience loop.
+    if (!findPlainPcm16(static_cast<const Uint8*>(data), size, wav, raw, rawBytes)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+        if (rw == nullptr) return failure(label + ": cannot open: " + SDL_GetError());
+        Uint8* read = nullptr;
+        if (SDL_LoadWAV_RW(rw, 1, &wav, &read, &rawBytes) == nullptr) {
+            return failure(label + ": not a readable WAV file: " + SDL_GetError());
+        }
+        buffer.reset(read);
+        raw = read;
     }
-    std::unique_ptr<Uint8, WavBufferFree> buffer(raw);
     const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
     if (wav.channels == 0 || wav.freq <= 0 || frameBytes <= 0) {
         return failure(label + ": WAV header has no channels or no sample rate");
@@ -87,9 +134,21 @@ ClipResult decode(SDL_RWops* rw, int sampleRate, const std::string& label) {
 
     const int channels = wav.channels == 1 ? 1 : 2;
     std::vector<float> converted;
-    // Format and channels first, at the file's own rate: no resampler, nothing lost.
-    if (!convert(wav.format, wav.channels, wav.freq, channels, wav.freq, buffer.get(),
-                 srcFrames * static_cast<std::size_t>(frameBytes), 0, converted)) {
+    if (wav.format == AUDIO_S16SYS && wav.channels <= 2) {
+        // 16-bit samples in one or two channels (every clip the game ships) become float as
+        // SDL's converter makes them, s / 32768, in one pass: its stream copies a clip several
+        // times over, which for an ambience loop of several seconds is most of its load.
+        converted.resize(srcFrames * static_cast<std::size_t>(channels));
+        const Uint8* in = raw;
+        for (float& out : converted) {
+            Sint16 sample = 0;
+            std::memcpy(&sample, in, sizeof sample);
+            in += sizeof sample;
+            out = static_cast<float>(sample) * (1.0f / 32768.0f);
+        }
+    } else if (!convert(wav.format, wav.channels, wav.freq, channels, wav.freq, raw,
+                        srcFrames * static_cast<std::size_t>(frameBytes), 0, converted)) {
+        // Format and channels first, at the file's own rate: no resampler, nothing lost.
         return failure(label + ": cannot convert this WAV format: " + SDL_GetError());
     }
     if (wav.freq != sampleRate) {
@@ -142,8 +201,7 @@ ClipResult loadWavFile(const std::string& path, int sampleRate) {
     std::string bytes, error;
     if (!storage::readRegularFile(path, kMaxWavFileBytes, bytes, error)) return failure(error);
     if (bytes.empty()) return failure(path + ": the file is empty");
-    ClipResult r =
-        decode(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), sampleRate, path);
+    ClipResult r = decode(bytes.data(), bytes.size(), sampleRate, path);
     if (r.ok()) r.clip.name = std::filesystem::path(path).stem().string();
     return r;
 }
@@ -155,7 +213,7 @@ ClipResult loadWavMemory(const void* data, std::size_t size, int sampleRate,
         return failure(label + ": file is larger than " + std::to_string(kMaxWavFileBytes) +
                        " bytes");
     }
-    ClipResult r = decode(SDL_RWFromConstMem(data, static_cast<int>(size)), sampleRate, label);
+    ClipResult r = decode(data, size, sampleRate, label);
     if (r.ok()) r.clip.name = label;
     return r;
 }

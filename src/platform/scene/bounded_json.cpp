@@ -69,14 +69,27 @@ namespace {
 using Json = nlohmann::json;
 
 // Builds the document as the parser reads, counting against the limits; returning false stops
-// the parse at once, so no more than the limits allow is ever built.
-class BoundedBuilder final : public nlohmann::json_sax<Json> {
+// the parse at once, so no more than the limits allow is ever built. Given a kept list, it keeps
+// the children of objects that wait for their first activation as text, held to the same limits.
+class BoundedBuilder final : public nlohmann::json_sax<Json>, public TextKeeper {
   public:
-    BoundedBuilder(const SceneLimits& limits, std::size_t valuesBefore, Json& root)
-        : limits_(limits), valuesBefore_(valuesBefore), values_(valuesBefore), root_(root) {}
+    BoundedBuilder(const SceneLimits& limits, std::size_t valuesBefore, Json& root,
+                   std::vector<KeptText>* kept)
+        : limits_(limits),
+          valuesBefore_(valuesBefore),
+          values_(valuesBefore),
+          root_(root),
+          kept_(kept) {}
 
     bool null() override { return put(Json(nullptr)); }
-    bool boolean(bool v) override { return put(Json(v)); }
+    bool boolean(bool v) override {
+        if (!levels_.empty() && levels_.back().treeObject) {
+            Level& level = levels_.back();
+            if (level.keyIs("active")) level.hidden = !v;
+            if (level.keyIs("buildOnActivation")) level.marked = v;
+        }
+        return put(Json(v));
+    }
     bool number_integer(number_integer_t v) override { return put(Json(v)); }
     bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
     bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
@@ -100,6 +113,42 @@ class BoundedBuilder final : public nlohmann::json_sax<Json> {
         return true;
     }
 
+    // The children of an object that says it waits for its first activation before them.
+    int keepNextArray() override {
+        if (!kept_ || levels_.empty()) return 0;
+        const Level& level = levels_.back();
+        if (!level.treeObject || !level.marked || !level.hidden || !level.keyIs("children"))
+            return 0;
+        return limits_.maxJsonDepth - static_cast<int>(levels_.size());
+    }
+
+    // Held to the limits as if it had been built; a key given twice in it is found when it is
+    // read. Limits crossed inside it are said at the array.
+    bool keptText(std::string_view text, const KeptScan& scan) override {
+        const std::string at = " (inside these children, which wait for a first activation)";
+        if (levels_.size() + static_cast<std::size_t>(scan.depth) >
+            static_cast<std::size_t>(limits_.maxJsonDepth)) {
+            return fail("JSON nested deeper than " + std::to_string(limits_.maxJsonDepth) +
+                        " levels is beyond the limit" + at);
+        }
+        if (scan.widest > limits_.maxArrayLength) {
+            return fail("an array or object of more than " +
+                        std::to_string(limits_.maxArrayLength) + " entries is beyond the limit" +
+                        at);
+        }
+        if (scan.values > limits_.maxJsonValues - std::min(values_, limits_.maxJsonValues)) {
+            values_ = limits_.maxJsonValues;
+            return counted();
+        }
+        values_ += scan.values;
+        KeptText& kept = kept_->emplace_back();
+        kept.text = text;
+        kept.values = scan.values;
+        kept.ids.assign(scan.ids.begin(), scan.ids.end());
+        *levels_.back().slot = Json::binary({}, kept_->size() - 1);
+        return true;
+    }
+
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& ex) override {
         // "[json.exception.parse_error.101] parse error at line 2, column 7: ..." without the
@@ -119,12 +168,21 @@ class BoundedBuilder final : public nlohmann::json_sax<Json> {
     std::size_t values() const { return values_; }
 
   private:
+    // Where a level sits in a scene file: the list of objects or of an object's children, an
+    // object entry of one, or anything else.
+    enum class Place { Other, ObjectList, Object };
+
     struct Level {
         Json* node = nullptr;  // the array or object being filled
         bool array = false;
         std::size_t count = 0;
         const std::string* key = nullptr;  // an object's latest key
         Json* slot = nullptr;              // where that key's value goes
+        bool treeObject = false;           // an object entry of the scene's tree
+        bool marked = false;               // it said "buildOnActivation": true so far
+        bool hidden = false;               // and "active": false
+
+        bool keyIs(std::string_view k) const { return key && *key == k; }
     };
 
     bool counted() {
@@ -161,17 +219,34 @@ class BoundedBuilder final : public nlohmann::json_sax<Json> {
         return true;
     }
 
+    // What a new array or object is in the scene's tree: the file's "objects" and an object's
+    // "children" list objects, whose entries are objects of the tree. Only needed to keep text.
+    bool isTreeObject(Json::value_t type) const {
+        if (!kept_ || levels_.empty() || type != Json::value_t::object) return false;
+        return levels_.back().array && listsObjects(levels_.size() - 1);
+    }
+    bool listsObjects(std::size_t at) const {
+        if (at == 0) return false;
+        const Level& holder = levels_[at - 1];
+        if (holder.array) return false;
+        return at == 1 ? holder.keyIs("objects") : holder.treeObject && holder.keyIs("children");
+    }
+
     bool open(Json::value_t type) {
         if (!counted()) return false;
         if (levels_.size() >= static_cast<std::size_t>(limits_.maxJsonDepth)) {
             return fail("JSON nested deeper than " + std::to_string(limits_.maxJsonDepth) +
                         " levels is beyond the limit");
         }
+        const bool treeObject = isTreeObject(type);
         Json* node = place(Json(type));
         // Most arrays of a scene are vectors and colours of three or four numbers: room for four
         // at once saves growing them one step at a time.
         if (type == Json::value_t::array) node->get_ref<Json::array_t&>().reserve(4);
-        levels_.push_back(Level{node, type == Json::value_t::array, 0, nullptr, nullptr});
+        Level& level = levels_.emplace_back();
+        level.node = node;
+        level.array = type == Json::value_t::array;
+        level.treeObject = treeObject;
         return true;
     }
 
@@ -201,12 +276,13 @@ class BoundedBuilder final : public nlohmann::json_sax<Json> {
     std::size_t values_;
     Json& root_;
     JsonFailure failure_;
+    std::vector<KeptText>* kept_;
 };
 
 }  // namespace
 
 bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& out,
-                      JsonFailure& failure, std::size_t* valueCount) {
+                      JsonFailure& failure, std::size_t* valueCount, std::vector<KeptText>* kept) {
     if (text.size() > limits.maxFileBytes) {
         failure = {"", "the file is " + std::to_string(text.size()) +
                            " bytes, beyond the limit of " + std::to_string(limits.maxFileBytes)};
@@ -221,8 +297,8 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
     std::size_t values = 0;
     bool plain = false;
     {
-        BoundedBuilder builder(limits, valuesBefore, document);
-        switch (readPlainJson(text, builder)) {
+        BoundedBuilder builder(limits, valuesBefore, document, kept);
+        switch (readPlainJson(text, builder, &builder)) {
             case PlainJsonResult::Read:
                 values = builder.values();
                 plain = true;
@@ -235,9 +311,11 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
         }
     }
     if (!plain) {
-        // Not plain: the library's parser reads it from the start, with its messages.
+        // Not plain: the library's parser reads it from the start, with its messages, and
+        // builds all of it.
+        if (kept) kept->clear();
         document = Json();
-        BoundedBuilder builder(limits, valuesBefore, document);
+        BoundedBuilder builder(limits, valuesBefore, document, nullptr);
         if (!Json::sax_parse(text, &builder)) {
             failure = builder.failure();
             return false;
@@ -247,6 +325,10 @@ bool parseBoundedJson(std::string_view text, const SceneLimits& limits, Json& ou
     if (valueCount) *valueCount = values;
     out = std::move(document);
     return true;
+}
+
+int keptTextIndex(const Json& children) {
+    return children.is_binary() ? static_cast<int>(children.get_binary().subtype()) : -1;
 }
 
 void releaseDocument(Json& document) {

@@ -110,7 +110,9 @@ bool checkContent(const std::filesystem::path& contentDir, std::vector<ContentPr
         const std::filesystem::path path(def.file);
         const std::string file = path.lexically_relative(contentDir).generic_string();
         errors.clear();
-        SceneBuilder builder = prepareSceneFile(path, file, errors, {}, parts);
+        // Every object read now, those the game reads on a first activation too.
+        SceneBuilder builder =
+            prepareSceneFile(path, file, errors, {}, parts, SceneReading::Everything);
         if (!builder) {
             sceneErrors.insert(sceneErrors.end(), errors.begin(), errors.end());
             continue;

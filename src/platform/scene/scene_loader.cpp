@@ -5,24 +5,35 @@
 
 namespace cr {
 
+namespace {
+
+SceneBuilder prepareOwnText(std::string text, const std::string& file,
+                            std::vector<SceneError>& errors, const SceneLimits& limits,
+                            const PartReader& parts, SceneReading reading) {
+    std::shared_ptr<ScenePlan> plan =
+        readScenePlan(std::move(text), file, limits, parts, errors, reading);
+    if (!plan) return {};
+    return [plan](World& world) { buildScene(plan, world); };
+}
+
+}  // namespace
+
 SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits,
-                              const PartReader& parts) {
-    std::shared_ptr<ScenePlan> plan = readScenePlan(text, file, limits, parts, errors);
-    if (!plan) return {};
-    return [plan](World& world) { buildScene(*plan, world); };
+                              const PartReader& parts, SceneReading reading) {
+    return prepareOwnText(std::string(text), file, errors, limits, parts, reading);
 }
 
 SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits,
-                              const PartReader& parts) {
+                              const PartReader& parts, SceneReading reading) {
     std::string text;
     std::string error;
     if (!readBoundedFile(path, "the scene", limits.maxFileBytes, text, error)) {
         errors.push_back({file, "", "", error});
         return {};
     }
-    return prepareSceneText(text, file, errors, limits, parts);
+    return prepareOwnText(std::move(text), file, errors, limits, parts, reading);
 }
 
 SceneDef sceneFromFile(std::string name, int buildIndex, std::filesystem::path path,

@@ -9,7 +9,8 @@
 // wake together once the scene is complete). It creates the whole object tree with its
 // components first and fills the fields second, so references may name objects that come later
 // in the file. The children of an object marked "buildOnActivation" that is not shown at load
-// are left for its first activation, with their part of the checked plan.
+// are left for its first activation, with their part of the checked plan; those of such an
+// object that says so before its children are kept as text until then (SceneReading).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "platform/scene/part_files.h"
 #include "platform/scene/scene_error.h"
 #include "platform/scene/scene_limits.h"
+#include "platform/scene/scene_reader.h"
 
 namespace cr {
 
@@ -27,12 +29,14 @@ namespace cr {
 // anything is wrong.
 SceneBuilder prepareSceneText(std::string_view text, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits = {},
-                              const PartReader& parts = {});
+                              const PartReader& parts = {},
+                              SceneReading reading = SceneReading::WaitingAsText);
 
 // Reads `path` (refusing a file beyond the size limit) and checks it.
 SceneBuilder prepareSceneFile(const std::filesystem::path& path, const std::string& file,
                               std::vector<SceneError>& errors, const SceneLimits& limits = {},
-                              const PartReader& parts = {});
+                              const PartReader& parts = {},
+                              SceneReading reading = SceneReading::WaitingAsText);
 
 // A build-list entry that reads `path` (and its parts) each time the scene is prepared, so a
 // file edited or broken on disk is caught when the scene is loaded.

@@ -6,6 +6,7 @@
 #include "platform/core/asset_ref.h"
 #include "platform/core/world.h"
 #include "platform/scene/bounded_json.h"
+#include "platform/scene/scene_reader.h"
 
 namespace cr {
 
@@ -21,6 +22,27 @@ std::vector<std::string_view> splitPath(std::string_view path) {
         if (end == std::string_view::npos) return parts;
         start = end + 1;
     }
+}
+
+// Why `ref`, which names nothing that is read, is refused when it names an object inside
+// waiting text: by one of the ids there, or by a path below the waiting object. Empty otherwise.
+std::string intoWaitingText(const ScenePlan& plan, int scope, std::string_view ref) {
+    if (scope != 0) return "";
+    const bool byPath = ref.size() > 1 && ref[1] == '/';
+    const std::string_view first = byPath ? ref.substr(2) : ref.substr(1, ref.find('/') - 1);
+    for (const WaitingText& w : plan.waiting) {
+        if (w.root < 0) continue;
+        const std::string& rootPath = plan.objects[static_cast<std::size_t>(w.root)].path;
+        const bool inside =
+            byPath ? first.size() > rootPath.size() && first.starts_with(rootPath) &&
+                         first[rootPath.size()] == '/'
+                   : std::find(w.kept.ids.begin(), w.kept.ids.end(), first) != w.kept.ids.end();
+        if (!inside) continue;
+        return "\"" + std::string(ref) + "\" names an object inside \"" + rootPath +
+               "\", whose children are built on its first activation: only \"" + rootPath +
+               "\" itself can be named from outside it";
+    }
+    return "";
 }
 
 // The object's path from the roots of the file placed as `scope`.
@@ -61,7 +83,8 @@ int resolvePath(const ScenePlan& plan, int scope, std::string_view ref, std::str
             }
         });
     if (from == to) {
-        error = "\"" + std::string(ref) + "\" names no object of this file";
+        error = intoWaitingText(plan, scope, ref);
+        if (error.empty()) error = "\"" + std::string(ref) + "\" names no object of this file";
         return -1;
     }
     if (to - from > 1) {
@@ -88,6 +111,8 @@ int resolveIds(const ScenePlan& plan, int scope, std::string_view ref, std::stri
         const ScopePlan& s = plan.scopes[static_cast<std::size_t>(scope)];
         auto it = s.ids.find(id);
         if (it == s.ids.end()) {
+            error = index < 0 ? intoWaitingText(plan, scope, ref) : "";
+            if (!error.empty()) return -1;
             error = "\"" + std::string(ref) + "\" names no object of " +
                     (index < 0 ? std::string("this file")
                                : "the instance \"@" + walked + "\" (" + s.file + ")") +
@@ -164,13 +189,27 @@ void markSubtrees(ScenePlan& plan) {
 std::string reachIntoLaterSubtree(const ScenePlan& plan, const PlanReference& reference) {
     const ObjectPlan& target = plan.objects[static_cast<std::size_t>(reference.to)];
     if (target.laterRoot < 0) return "";
+    // Subtrees that wait do not nest: the same root means the same subtree.
+    if (plan.objects[static_cast<std::size_t>(reference.from)].laterRoot == target.laterRoot)
+        return "";
     const auto root = static_cast<std::size_t>(target.laterRoot);
-    const auto from = static_cast<std::size_t>(reference.from);
-    if (root < from && from < plan.objects[root].subtreeEnd) return "";
     const std::string& rootPath = plan.objects[root].path;
     return "\"" + reference.ref + "\" names \"" + target.path + "\", inside \"" + rootPath +
            "\", whose children are built on its first activation: only \"" + rootPath +
            "\" itself can be named from outside it";
+}
+
+void markWaitingObjects(ScenePlan& plan, int root, std::size_t first) {
+    std::vector<ObjectPlan>& objects = plan.objects;
+    for (std::size_t i = objects.size(); i-- > first;) {
+        ObjectPlan& o = objects[i];
+        o.laterRoot = root;
+        o.subtreeEnd = std::max(o.subtreeEnd, i + 1);
+        if (o.parent != root) {
+            std::size_t& end = objects[static_cast<std::size_t>(o.parent)].subtreeEnd;
+            end = std::max(end, o.subtreeEnd);
+        }
+    }
 }
 
 void keepLaterReferences(ScenePlan& plan, std::vector<PlanReference> references) {
@@ -346,9 +385,42 @@ std::shared_ptr<const SubtreePlan> takeSubtree(
     return sub;
 }
 
+// Reads waiting text `index` and builds its objects below `root`, which is being activated.
+// `made`: the objects the scene's build made, by plan index. A text that does not read is said
+// in the log, as its load would have said it, and the object stays without children.
+void buildWaitingText(ScenePlan& plan, std::size_t index, const std::vector<Ref<Entity>>& made,
+                      Entity& root) {
+    World& world = root.world();
+    std::vector<SceneError> errors;
+    const std::unique_ptr<WaitingObjects> read = readWaitingText(plan, index, errors);
+    if (!read) {
+        for (const SceneError& e : errors)
+            world.log("error: " + e.toString());
+        world.log("error: " + plan.scopes.front().file + ": the children of \"" + root.path() +
+                  "\" were not built: they do not read (see above)");
+        return;
+    }
+    const auto rootIndex = plan.waiting[index].root;
+    std::vector<Entity*> entities(plan.objects.size(), nullptr);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        entities[i] = made[i].get();
+    std::vector<std::vector<Component*>> components(plan.objects.size());
+    for (std::size_t i = read->first(); i < plan.objects.size(); ++i) {
+        const ObjectPlan& o = plan.objects[i];
+        Entity* parent =
+            o.parent == rootIndex ? &root : entities[static_cast<std::size_t>(o.parent)];
+        entities[i] = &makeObject(o, parent, world, components[i]);
+    }
+    for (std::size_t i = read->first(); i < plan.objects.size(); ++i) {
+        fillFields(plan.objects[i], components[i], world,
+                   [&](int scope) { return PlanContext(plan, scope, &entities); });
+    }
+}
+
 }  // namespace
 
-void buildScene(ScenePlan& plan, World& world) {
+void buildScene(const std::shared_ptr<ScenePlan>& shared, World& world) {
+    ScenePlan& plan = *shared;
     // Pass 1: the object tree and its components, leaving out what waits.
     std::vector<Entity*> entities(plan.objects.size(), nullptr);
     std::vector<std::vector<Component*>> components(plan.objects.size());
@@ -368,6 +440,22 @@ void buildScene(ScenePlan& plan, World& world) {
         if (!entities[i]) continue;
         fillFields(plan.objects[i], components[i], world,
                    [&](int scope) { return PlanContext(plan, scope, &entities); });
+    }
+
+    // Children kept as text keep the whole plan until the last of them is read: what they name
+    // is looked up in it, and found among the objects this build made.
+    if (!plan.waiting.empty()) {
+        auto made = std::make_shared<std::vector<Ref<Entity>>>(plan.objects.size());
+        for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+            if (entities[i]) (*made)[i] = Ref<Entity>(entities[i]);
+        }
+        for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+            const int text = plan.objects[i].waitingText;
+            if (text < 0 || !entities[i]) continue;
+            world.deferChildren(*entities[i], [shared, made, text](Entity& self) {
+                buildWaitingText(*shared, static_cast<std::size_t>(text), *made, self);
+            });
+        }
     }
 
     // What waits takes its part of the plan along; the rest goes with the plan.

@@ -13,6 +13,8 @@
 
 #include "platform/core/component_type.h"
 #include "platform/core/field_codec.h"
+#include "platform/scene/bounded_json.h"
+#include "platform/scene/part_files.h"
 #include "platform/scene/scene_limits.h"
 
 namespace cr {
@@ -55,6 +57,8 @@ struct ObjectPlan {
     // -1 when there is none. Such an object is `childrenLater`.
     int laterRoot = -1;
     bool childrenLater = false;
+    // Its children were kept as text (ScenePlan::waiting, by this index), or -1.
+    int waitingText = -1;
 };
 
 // One file as placed once: the scene itself (scope 0) or one instance of a part. Ids and
@@ -87,6 +91,15 @@ struct PlanReference {
 
 struct SubtreePlan;  // one subtree kept for its first activation (scene_plan.cpp)
 
+// The children of a plan object kept as text (KeptText) until its first activation: read,
+// checked and built then, against the rest of the plan (readWaitingText in scene_reader.h).
+struct WaitingText {
+    KeptText kept;
+    int root = -1;        // the plan object whose children they are
+    int depth = 0;        // its depth in the object tree
+    std::string pointer;  // JSON path of its entry
+};
+
 using PartDocuments = std::map<std::string, nlohmann::json, std::less<>>;  // by part name
 // An empty set of part documents, freed from the leaves up (releaseDocument) by whichever of
 // the plan and its waiting subtrees lets go of it last.
@@ -110,6 +123,16 @@ struct ScenePlan {
     // Those subtrees once the first build took them out of the plan; a later build of the same
     // plan (a builder run again) uses them as they are.
     std::vector<std::shared_ptr<const SubtreePlan>> later;
+
+    // Children kept as text, inside the file's text, which the plan then holds. Reading one
+    // needs the plan (the objects, ids and paths its references may name), the file's part
+    // reader and what was counted against the limits.
+    std::string source;
+    std::vector<WaitingText> waiting;
+    PartReader partReader;
+    std::size_t bytesRead = 0;
+    std::size_t valuesRead = 0;
+    std::size_t expandedValuesRead = 0;  // each part once per instance
 };
 
 // The plan index that `ref` names within `scope`, or -1 with a message. References:
@@ -152,6 +175,10 @@ void markSubtrees(ScenePlan& plan);
 // exist yet when the reference is filled. The `childrenLater` object itself may be named.
 std::string reachIntoLaterSubtree(const ScenePlan& plan, const PlanReference& reference);
 
+// Gives the objects [first, end) of the plan, read from waiting text `root`'s children, their
+// subtree ends, and `root` as the object they wait for.
+void markWaitingObjects(ScenePlan& plan, int root, std::size_t first);
+
 // Keeps in the plan the references made from inside `childrenLater` subtrees, which those
 // subtrees resolve with once the rest of the plan is gone.
 void keepLaterReferences(ScenePlan& plan, std::vector<PlanReference> references);
@@ -161,7 +188,8 @@ void keepLaterReferences(ScenePlan& plan, std::vector<PlanReference> references)
 // object marked `childrenLater` are left to World::deferChildren: each such subtree keeps its
 // own part of the plan (its objects, their field values and their references, already
 // resolved) and is built the same way on the object's first activation; the rest of the plan
-// goes when the build ends.
-void buildScene(ScenePlan& plan, World& world);
+// goes when the build ends. An object whose children were kept as text reads them on its first
+// activation (readWaitingText) and builds them the same way; the plan stays while one waits.
+void buildScene(const std::shared_ptr<ScenePlan>& plan, World& world);
 
 }  // namespace cr

@@ -78,17 +78,28 @@ class SceneReader {
                 std::vector<SceneError>& errors)
         : file_(file), limits_(limits), parts_(parts), errors_(errors) {}
 
-    std::shared_ptr<ScenePlan> read(std::string_view text) {
+    // Null with errors; null without errors when waiting text lies inside a subtree that is
+    // built with another object's first activation (its "buildOnActivation" came after its
+    // "children"): such a file is read again whole, and `text` is given back for that.
+    std::shared_ptr<ScenePlan> read(std::string& text, SceneReading reading) {
         auto plan = std::make_shared<ScenePlan>();
+        plan->source = std::move(text);
         plan->limits = limits_;
+        plan->partReader = parts_;
         plan->scopes.emplace_back().file = file_;
         plan_ = plan.get();
+        partDocuments_ = plan->parts.get();
         JsonFailure failure;
-        if (!parseBoundedJson(text, limits_, plan->document, failure, &values_)) {
+        std::vector<KeptText> kept;
+        if (!parseBoundedJson(plan->source, limits_, plan->document, failure, &values_,
+                              reading == SceneReading::WaitingAsText ? &kept : nullptr)) {
             errors_.push_back({file_, failure.pointer, "", failure.message});
             return nullptr;
         }
-        bytes_ = text.size();
+        for (KeptText& k : kept)
+            plan->waiting.emplace_back().kept = std::move(k);
+        bytes_ = plan->source.size();
+        if (plan->waiting.empty()) std::string().swap(plan->source);
         expandedValues_ = values_;
         openScopes_.push_back(0);
         // Field errors are reported even when the structure has some too: a file is fixed
@@ -96,15 +107,54 @@ class SceneReader {
         const bool readable = readTop(plan->document, -1, 0);
         plan->scopes.front().endObject = plan->objects.size();
         markSubtrees(*plan);
+        for (const WaitingText& w : plan->waiting) {
+            if (w.root >= 0 && plan->objects[static_cast<std::size_t>(w.root)].laterRoot >= 0) {
+                mixedWaiting_ = true;
+                text = std::move(plan->source);
+                return nullptr;
+            }
+        }
+        checkWaitingIds();
         if (readable) checkFields();
         if (errorCount_ == 0) keepLaterReferences(*plan, referencesWithCopies());
-        if (errorCount_ > limits_.maxErrors) {
-            errors_.push_back(
-                {file_, "", "",
-                 std::to_string(errorCount_ - limits_.maxErrors) + " more errors not shown"});
-        }
-        if (errorCount_ > 0) return nullptr;
+        plan->bytesRead = bytes_;
+        plan->valuesRead = values_;
+        plan->expandedValuesRead = expandedValues_;
+        if (!closeErrors()) return nullptr;
         return plan;
+    }
+
+    bool mixedWaiting() const { return mixedWaiting_; }
+
+    // The objects of waiting text `index`, read below its object as they would have been read
+    // at load, their references resolved against the whole plan.
+    std::unique_ptr<WaitingObjects> readWaiting(ScenePlan& plan, std::size_t index) {
+        plan_ = &plan;
+        const WaitingText& w = plan.waiting[index];
+        auto objects = std::make_unique<WaitingObjects>(plan, plan.objects.size());
+        partDocuments_ = objects->parts.get();
+        // Counted as at load: this text's values were counted then, and are again as it is read.
+        bytes_ = plan.bytesRead;
+        values_ = plan.valuesRead - w.kept.values;
+        expandedValues_ = plan.expandedValuesRead - w.kept.values;
+        JsonFailure failure;
+        if (!parseBoundedJson(w.kept.text, limits_, objects->document, failure, &values_)) {
+            // Said as a load says a file's JSON faults: by the JSON path, without an object.
+            error(w.pointer + "/children" + (failure.pointer == "/" ? "" : failure.pointer), "",
+                  failure.message);
+            closeErrors();
+            return nullptr;
+        }
+        openScopes_.push_back(0);
+        const nlohmann::json& children = objects->document;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            readObject(children[i], w.pointer + "/children/" + std::to_string(i), w.root,
+                       w.depth + 1);
+        }
+        markWaitingObjects(plan, w.root, objects->first());
+        checkFields(objects->first());
+        if (!closeErrors()) return nullptr;
+        return objects;
     }
 
   private:
@@ -123,6 +173,37 @@ class SceneReader {
             return;
         if (++errorCount_ > limits_.maxErrors) return;
         errors_.push_back(std::move(e));
+    }
+
+    // Adds the closing count of errors beyond the limit; false when there were any.
+    bool closeErrors() {
+        if (errorCount_ > limits_.maxErrors) {
+            errors_.push_back(
+                {file_, "", "",
+                 std::to_string(errorCount_ - limits_.maxErrors) + " more errors not shown"});
+        }
+        return errorCount_ == 0;
+    }
+
+    // Ids are unique in the file, the ones inside waiting text too.
+    void checkWaitingIds() {
+        const auto& ids = plan_->scopes.front().ids;
+        std::map<std::string_view, const WaitingText*> seen;
+        for (const WaitingText& w : plan_->waiting) {
+            if (w.root < 0) continue;
+            const std::string& path = plan_->objects[static_cast<std::size_t>(w.root)].path;
+            for (const std::string& id : w.kept.ids) {
+                auto outside = ids.find(id);
+                auto [inside, added] = seen.emplace(id, &w);
+                if (outside == ids.end() && (added || inside->second == &w)) continue;
+                error(w.pointer + "/children", path,
+                      "duplicate id \"" + id + "\" (also used at " +
+                          (outside != ids.end()
+                               ? plan_->objects[static_cast<std::size_t>(outside->second)].pointer
+                               : inside->second->pointer + "/children") +
+                          ")");
+            }
+        }
     }
 
     void error(const std::string& pointer, const std::string& object, std::string message) {
@@ -222,6 +303,7 @@ class SceneReader {
         }
 
         const Json* children = nullptr;
+        int waitingText = -1;
         const Json* instance = nullptr;
         const Json* overrides = nullptr;
         bool hasRotation = false;
@@ -284,7 +366,9 @@ class SceneReader {
             } else if (key == "overrides"sv) {
                 overrides = &value;
             } else if (key == "children"sv) {
-                if (!value.is_array()) {
+                if (keptTextIndex(value) >= 0) {
+                    waitingText = keptTextIndex(value);
+                } else if (!value.is_array()) {
                     problem = "\"children\" must be an array of objects";
                 } else {
                     children = &value;
@@ -299,6 +383,13 @@ class SceneReader {
         }
 
         const int index = static_cast<int>(plan_->objects.size());
+        if (waitingText >= 0) {
+            WaitingText& w = plan_->waiting[static_cast<std::size_t>(waitingText)];
+            w.root = index;
+            w.depth = depth;
+            w.pointer = pointer;
+            o.waitingText = waitingText;
+        }
         plan_->objects.push_back(std::move(o));
         if (instance) readInstance(*instance, pointer + "/instance", index, depth);
         if (overrides) readOverrides(*overrides, pointer + "/overrides", index, instance);
@@ -494,7 +585,7 @@ class SceneReader {
             return nullptr;
         }
         part.values = values_ - valuesBefore;
-        part.doc = &plan_->parts->emplace(name, std::move(doc)).first->second;
+        part.doc = &partDocuments_->emplace(name, std::move(doc)).first->second;
         return &part;
     }
 
@@ -626,8 +717,8 @@ class SceneReader {
     }
 
     // Runs after every object is known, so references may point forward in the file.
-    void checkFields() {
-        for (std::size_t i = 0; i < plan_->objects.size(); ++i) {
+    void checkFields(std::size_t first = 0) {
+        for (std::size_t i = first; i < plan_->objects.size(); ++i) {
             const ObjectPlan& o = plan_->objects[i];
             for (const ComponentPlan& c : o.components) {
                 for (const FieldSet& set : c.fieldSets) {
@@ -693,6 +784,8 @@ class SceneReader {
     const PartReader& parts_;
     std::vector<SceneError>& errors_;
     ScenePlan* plan_ = nullptr;
+    PartDocuments* partDocuments_ = nullptr;  // where the parts read go
+    bool mixedWaiting_ = false;
     int scope_ = 0;                // the file placement being read
     std::vector<int> openScopes_;  // the scene and the instances being read inside it
     std::map<std::string, LoadedPart, std::less<>> partsRead_;
@@ -709,10 +802,46 @@ class SceneReader {
 
 }  // namespace
 
-std::shared_ptr<ScenePlan> readScenePlan(std::string_view text, const std::string& file,
+std::shared_ptr<ScenePlan> readScenePlan(std::string text, const std::string& file,
                                          const SceneLimits& limits, const PartReader& parts,
-                                         std::vector<SceneError>& errors) {
-    return SceneReader(file, limits, parts, errors).read(text);
+                                         std::vector<SceneError>& errors, SceneReading reading) {
+    if (reading == SceneReading::WaitingAsText) {
+        std::vector<SceneError> found;
+        SceneReader reader(file, limits, parts, found);
+        std::shared_ptr<ScenePlan> plan = reader.read(text, reading);
+        if (!reader.mixedWaiting()) {
+            errors.insert(errors.end(), found.begin(), found.end());
+            return plan;
+        }
+    }
+    return SceneReader(file, limits, parts, errors).read(text, SceneReading::Everything);
+}
+
+WaitingObjects::WaitingObjects(ScenePlan& plan, std::size_t first)
+    : plan_(plan),
+      first_(first),
+      scopes_(plan.scopes.size()),
+      rootScopeEnd_(plan.scopes.front().endObject) {
+    // The scene's own file takes the new objects in: its paths reach them while they are read
+    // and built (a file still being read is searched afresh each time).
+    plan.scopes.front().endObject = ScopePlan::kOpen;
+}
+
+WaitingObjects::~WaitingObjects() {
+    std::erase_if(plan_.scopes.front().ids,
+                  [&](const auto& id) { return static_cast<std::size_t>(id.second) >= first_; });
+    plan_.scopes.front().endObject = rootScopeEnd_;
+    plan_.scopes.resize(scopes_);
+    plan_.objects.erase(plan_.objects.begin() + static_cast<std::ptrdiff_t>(first_),
+                        plan_.objects.end());
+    releaseDocument(document);
+}
+
+std::unique_ptr<WaitingObjects> readWaitingText(ScenePlan& plan, std::size_t index,
+                                                std::vector<SceneError>& errors) {
+    // A copy: reading adds scopes to the plan.
+    const std::string file = plan.scopes.front().file;
+    return SceneReader(file, plan.limits, plan.partReader, errors).readWaiting(plan, index);
 }
 
 }  // namespace cr
