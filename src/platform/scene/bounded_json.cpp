@@ -128,8 +128,7 @@ class BoundedBuilder final : public nlohmann::json_sax<Json>, public TextKeeper 
         const std::string at = " (inside these children, which wait for a first activation)";
         if (levels_.size() + static_cast<std::size_t>(scan.depth) >
             static_cast<std::size_t>(limits_.maxJsonDepth)) {
-            return fail("JSON nested deeper than " + std::to_string(limits_.maxJsonDepth) +
-                        " levels is beyond the limit" + at);
+            return fail(tooDeep() + at);
         }
         if (scan.widest > limits_.maxArrayLength) {
             return fail("an array or object of more than " +
@@ -185,6 +184,11 @@ class BoundedBuilder final : public nlohmann::json_sax<Json>, public TextKeeper 
         bool keyIs(std::string_view k) const { return key && *key == k; }
     };
 
+    std::string tooDeep() const {
+        return "JSON nested deeper than " + std::to_string(limits_.maxJsonDepth) +
+               " levels is beyond the limit";
+    }
+
     bool counted() {
         if (++values_ > limits_.maxJsonValues) {
             return fail("more than " + std::to_string(limits_.maxJsonValues) + " JSON values" +
@@ -235,8 +239,7 @@ class BoundedBuilder final : public nlohmann::json_sax<Json>, public TextKeeper 
     bool open(Json::value_t type) {
         if (!counted()) return false;
         if (levels_.size() >= static_cast<std::size_t>(limits_.maxJsonDepth)) {
-            return fail("JSON nested deeper than " + std::to_string(limits_.maxJsonDepth) +
-                        " levels is beyond the limit");
+            return fail(tooDeep());
         }
         const bool treeObject = isTreeObject(type);
         Json* node = place(Json(type));

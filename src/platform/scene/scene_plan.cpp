@@ -327,21 +327,29 @@ void fillFields(const ObjectPlan& o, const std::vector<Component*>& components, 
     }
 }
 
+// Both passes for the objects [first, size) of `objects`, the children of `root` and theirs:
+// `made` (indexed like `objects`) holds every object made before them, and `root` at
+// `rootIndex` (-1: before the first). `contextFor(scope)` resolves their references.
+template <class MakeContext>
+void buildBelow(const std::vector<ObjectPlan>& objects, std::size_t first, Entity& root,
+                int rootIndex, std::vector<Entity*>& made, const MakeContext& contextFor) {
+    World& world = root.world();
+    std::vector<std::vector<Component*>> components(objects.size() - first);
+    for (std::size_t i = first; i < objects.size(); ++i) {
+        const ObjectPlan& o = objects[i];
+        Entity* parent = o.parent == rootIndex ? &root : made[static_cast<std::size_t>(o.parent)];
+        made[i] = &makeObject(o, parent, world, components[i - first]);
+    }
+    for (std::size_t i = first; i < objects.size(); ++i)
+        fillFields(objects[i], components[i - first], world, contextFor);
+}
+
 // `outside`: the objects of the scene that references from the subtree name, as this build
 // made them (SubtreePlan::outside).
 void buildSubtree(const SubtreePlan& plan, const std::vector<Ref<Entity>>& outside, Entity& root) {
-    World& world = root.world();
     std::vector<Entity*> made(plan.objects.size(), nullptr);
-    std::vector<std::vector<Component*>> components(plan.objects.size());
-    for (std::size_t i = 0; i < plan.objects.size(); ++i) {
-        const ObjectPlan& o = plan.objects[i];
-        Entity* parent = o.parent >= 0 ? made[static_cast<std::size_t>(o.parent)] : &root;
-        made[i] = &makeObject(o, parent, world, components[i]);
-    }
-    for (std::size_t i = 0; i < plan.objects.size(); ++i) {
-        fillFields(plan.objects[i], components[i], world,
-                   [&](int scope) { return SubtreeContext(plan, scope, made, outside); });
-    }
+    buildBelow(plan.objects, 0, root, -1, made,
+               [&](int scope) { return SubtreeContext(plan, scope, made, outside); });
 }
 
 // Takes the subtree below plan object `root` out of the plan: its objects, the values of the
@@ -400,21 +408,11 @@ void buildWaitingText(ScenePlan& plan, std::size_t index, const std::vector<Ref<
                   "\" were not built: they do not read (see above)");
         return;
     }
-    const auto rootIndex = plan.waiting[index].root;
     std::vector<Entity*> entities(plan.objects.size(), nullptr);
     for (std::size_t i = 0; i < made.size(); ++i)
         entities[i] = made[i].get();
-    std::vector<std::vector<Component*>> components(plan.objects.size());
-    for (std::size_t i = read->first(); i < plan.objects.size(); ++i) {
-        const ObjectPlan& o = plan.objects[i];
-        Entity* parent =
-            o.parent == rootIndex ? &root : entities[static_cast<std::size_t>(o.parent)];
-        entities[i] = &makeObject(o, parent, world, components[i]);
-    }
-    for (std::size_t i = read->first(); i < plan.objects.size(); ++i) {
-        fillFields(plan.objects[i], components[i], world,
-                   [&](int scope) { return PlanContext(plan, scope, &entities); });
-    }
+    buildBelow(plan.objects, read->first(), root, plan.waiting[index].root, entities,
+               [&](int scope) { return PlanContext(plan, scope, &entities); });
 }
 
 }  // namespace
