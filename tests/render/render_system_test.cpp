@@ -177,6 +177,53 @@ TEST_F(WorldRenderTest, StaticVisualsShareDrawsWhereDynamicOnesDrawEach) {
     EXPECT_EQ(dynamicDraws - staticDraws, 11) << "12 draws became one";
 }
 
+// A visual with a far version is drawn as that version (or not at all) once it is its
+// farDistance from the camera, whether it is part of the static batch or drawn on its own.
+TEST_F(WorldRenderTest, AFarVersionTakesOverAtItsDistanceStaticOrNot) {
+    Entity& cam = camera({0, 1, -10}, {0, 1, 0});
+    Entity& e = world().create("Tree");
+    e.setPosition({0, 1, 0});
+    MeshVisual& v = visual(e, "sphere", "red");
+    auto trianglesOf = [&](const char* mesh) {
+        v.mesh.name = mesh;
+        v.farDistance = 0;
+        frame();
+        const int with = rs_->lastStats().triangles;
+        e.setActive(false);
+        frame();
+        e.setActive(true);
+        return with - rs_->lastStats().triangles;
+    };
+    const int sphere = trianglesOf("sphere"), box = trianglesOf("box");
+    ASSERT_GT(sphere, box);
+    v.mesh.name = "sphere";
+    struct Case {
+        float eyeDistance;
+        const char* farMesh;
+        int expected;
+    };
+    // The sphere's bounding sphere reaches about 0.87 m towards the camera.
+    const Case cases[] = {{10, "box", sphere}, {25, "box", box}, {25, "", 0}, {19.5f, "", sphere}};
+    for (bool isStatic : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(isStatic ? "static" : "dynamic") + ", camera at " +
+                         std::to_string(c.eyeDistance) + " m, far mesh \"" + c.farMesh + "\"");
+            v.isStatic = isStatic;
+            cam.setPosition({0, 1, -c.eyeDistance});
+            v.farDistance = 0;
+            e.setActive(false);
+            frame();
+            const int without = rs_->lastStats().triangles;
+            e.setActive(true);
+            v.farMesh.name = c.farMesh;
+            v.farDistance = 20;
+            frame();
+            EXPECT_EQ(rs_->lastStats().triangles - without, c.expected);
+        }
+    }
+    EXPECT_EQ(logLines("warning"), 0);
+}
+
 // Colours are baked into the batch: static visuals of one material in one cell are one draw
 // whatever their colours, and each still shows its own colour in place of the material's.
 TEST_F(WorldRenderTest, StaticVisualsInManyColoursShareOneDrawAndKeepTheirColours) {

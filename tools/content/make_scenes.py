@@ -388,14 +388,27 @@ def meshes():
 
 # ---- building blocks -------------------------------------------------------------------------
 
-def visual(mesh, color, static=True, shadow=True, material="solid"):
-    return {"type": "MeshVisual", "fields": {"mesh": mesh, "material": material, "color": color,
-                                             "static": static, "castShadow": shadow}}
+def visual(mesh, color, static=True, shadow=True, material="solid", far=None):
+    """far: (distance, mesh or None): from that many metres from the camera on, the coarser mesh
+    is drawn instead (None: nothing), for details that are a few pixels there."""
+    fields = {"mesh": mesh, "material": material, "color": color, "static": static, "castShadow": shadow}
+    if far:
+        fields["farDistance"] = far[0]
+        if far[1]:
+            fields["farMesh"] = far[1]
+    return {"type": "MeshVisual", "fields": fields}
 
 
-def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True, material="solid"):
+def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True, material="solid", far=None):
     return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
-            "components": [visual(mesh, color, static, shadow, material)]}
+            "components": [visual(mesh, color, static, shadow, material, far)]}
+
+
+# From where the details go: a pole's cups (7 cm high) are 2 pixels of a 720-pixel-high view at
+# CUPS_FAR metres; a spectator is about 20 pixels high at CROWD_FAR, where only the fronts of the
+# shirts and faces show.
+CUPS_FAR = 50
+CROWD_FAR = 90
 
 
 GROUND_TILE = {"sand": 8.0, "grass": 16.0}  # metres one tile of the texture covers
@@ -479,8 +492,8 @@ def fence_part(height):
         shape("WingR", "wing", [0.96, 0.96, 0.94, 1], (2.4, 0, 0), (1.0, wing, 1.8), rot=(0, 180, 0)),
         shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
         shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
-        shape("CupsTop", "cups", cup, (0, h - 0.1, 0.0), (1, 1, 1), shadow=False),
-        shape("CupsLow", "cups", cup, (0, h * 0.55 - 0.1, 0.0), (1, 1, 1), shadow=False),
+        shape("CupsTop", "cups", cup, (0, h - 0.1, 0.0), (1, 1, 1), shadow=False, far=(CUPS_FAR, None)),
+        shape("CupsLow", "cups", cup, (0, h * 0.55 - 0.1, 0.0), (1, 1, 1), shadow=False, far=(CUPS_FAR, None)),
         top, low,
         zone("Knock", "Fault", (0, 0, 0), (4.6, h + 0.1, 0.3), (0, (h + 0.1) / 2, 0)),
         zone("Clear", "Hurdle", (0, 0, 0), (4.6, 3.0, 0.6), (0, h + 3.1, 0)),
@@ -1007,16 +1020,18 @@ class ColouredBoxes:
                 self.faces.append((t, (uv, uv, uv)))
 
 
+def spectator_look(k):
+    """The colours of spectator k's shirt, skin, trousers and hair, and how far they lean."""
+    return (SHIRTS[(k * 7 + k // 3) % len(SHIRTS)], SKIN[(k * 5 + k // 7) % len(SKIN)],
+            TROUSERS[(k * 3) % len(TROUSERS)], HAIR[(k * 11 + 1) % len(HAIR)], 0.03 * ((k * 13) % 5 - 2))
+
+
 def seated_spectator(boxes, x, y, z, k):
     """A spectator sitting on a bench at (x, y, z) (the back of a step, y its top) facing +x: legs
     bent over the step, a shirt, a head with hair or a cap; one in six cheers with both arms up.
     Seen from the arena a spectator is a few dozen pixels tall, so each part keeps only the faces
     that show: a face that lies against another part or on the bench is left out."""
-    shirt = SHIRTS[(k * 7 + k // 3) % len(SHIRTS)]
-    skin = SKIN[(k * 5 + k // 7) % len(SKIN)]
-    legs = TROUSERS[(k * 3) % len(TROUSERS)]
-    hair = HAIR[(k * 11 + 1) % len(HAIR)]
-    lean = 0.03 * ((k * 13) % 5 - 2)
+    shirt, skin, legs, hair, lean = spectator_look(k)
     seat = y + 0.42
     boxes.box((x - 0.12, seat, z - 0.2), (x + 0.3, seat + 0.15, z + 0.2), legs, ("+y",))        # thighs' top
     boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat + 0.15, z + 0.19), legs, ("+x", "+y"))  # shins, knees
@@ -1040,6 +1055,24 @@ def seated_spectator(boxes, x, y, z, k):
             boxes.box((x - 0.1, seat + 0.15, zs[0]), (x + 0.26, seat + 0.27, zs[1]), skin, ("+x", "+y"))
 
 
+def far_spectator(boxes, x, y, z, k):
+    """seated_spectator as seen from CROWD_FAR on: the fronts of the shins, the shirt, the face
+    and the hair (or the cap), and the raised arms of a cheering one, in the same colours."""
+    shirt, skin, legs, hair, lean = spectator_look(k)
+    seat = y + 0.42
+    front = ("+x",)
+    boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat + 0.15, z + 0.19), legs, front)
+    boxes.box((x - 0.2 + lean, seat + 0.1, z - 0.21), (x + 0.08 + lean, seat + 0.68, z + 0.21), shirt, front)
+    hx = x - 0.06 + lean * 1.6
+    boxes.box((hx - 0.12, seat + 0.72, z - 0.11), (hx + 0.11, seat + 0.9, z + 0.11), skin, front)
+    boxes.box((hx - 0.12, seat + 0.9, z - 0.11), (hx + 0.11, seat + 1.01, z + 0.11),
+              shirt if k % 4 == 0 else hair, front)
+    if k % 6 == 1:
+        for side in (-1, 1):
+            zs = sorted((z + side * 0.21, z + side * 0.31))
+            boxes.box((x - 0.1, seat + 0.6, zs[0]), (x + 0.02, seat + 1.2, zs[1]), shirt, front)
+
+
 def grandstand(name, pos, length, rows):
     """Stepped seats under a roof, facing +x, full of seated spectators in every colour. The
     benches and the spectators of a stand are one mesh (crowd_LENGTHxROWS) drawn with the crowd palette."""
@@ -1056,24 +1089,26 @@ def grandstand(name, pos, length, rows):
     for z in (-length / 2, 0, length / 2):
         kids.append(shape("Post%d" % int(z), "box", [0.8, 0.8, 0.82, 1], (0.9, 2.6 + 0.3 * rows, z), (0.18, 5.2 + 0.6 * rows, 0.18),
                           shadow=False))
-    boxes = ColouredBoxes()
-    per_row = int(length / 0.9)
-    k = 0
-    for r in range(rows):
-        top = 0.6 + 0.6 * r
-        x = -1.2 * r - 0.3
-        # The bench's ends are inside the stand's side walls.
-        boxes.box((x - 0.2, top, -length / 2 + 0.2), (x + 0.2, top + 0.42, length / 2 - 0.2), SEAT, ("+x", "+y"))
-        for c in range(per_row):
-            if (r * 7 + c * 3) % 11 == 0:  # a few empty seats
-                continue
-            z = -length / 2 + 0.6 + c * (length - 1.2) / (per_row - 1)
-            seated_spectator(boxes, x, top, z, r * 17 + c * 5 + (c * c) % 7)
-            k += 1
     mesh = "crowd_%gx%d" % (length, rows)  # stands of one size share their crowd
-    write_obj("meshes/%s.obj" % mesh, boxes.positions, boxes.faces, boxes.uvs,
-              note="%d spectators and the benches of a stand %g long with %d rows" % (k, length, rows))
-    kids.append(shape("Crowd", mesh, [1, 1, 1, 1], (0, 0, 0), (1, 1, 1), shadow=False, material="crowd"))
+    for spectator, name_of, note in ((seated_spectator, mesh, ""), (far_spectator, mesh + "_far", ", seen from afar")):
+        boxes = ColouredBoxes()
+        per_row = int(length / 0.9)
+        k = 0
+        for r in range(rows):
+            top = 0.6 + 0.6 * r
+            x = -1.2 * r - 0.3
+            # The bench's ends are inside the stand's side walls.
+            boxes.box((x - 0.2, top, -length / 2 + 0.2), (x + 0.2, top + 0.42, length / 2 - 0.2), SEAT, ("+x", "+y"))
+            for c in range(per_row):
+                if (r * 7 + c * 3) % 11 == 0:  # a few empty seats
+                    continue
+                z = -length / 2 + 0.6 + c * (length - 1.2) / (per_row - 1)
+                spectator(boxes, x, top, z, r * 17 + c * 5 + (c * c) % 7)
+                k += 1
+        write_obj("meshes/%s.obj" % name_of, boxes.positions, boxes.faces, boxes.uvs,
+                  note="%d spectators and the benches of a stand %g long with %d rows%s" % (k, length, rows, note))
+    kids.append(shape("Crowd", mesh, [1, 1, 1, 1], (0, 0, 0), (1, 1, 1), shadow=False, material="crowd",
+                      far=(CROWD_FAR, mesh + "_far")))
     return {"name": name, "position": list(pos), "children": kids}
 
 

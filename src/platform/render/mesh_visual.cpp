@@ -1,5 +1,7 @@
 #include "platform/render/mesh_visual.h"
 
+#include <cmath>
+
 #include "platform/core/component_type.h"
 #include "platform/core/world.h"
 #include "platform/render/render_system.h"
@@ -13,7 +15,12 @@ const ComponentDeclaration<MeshVisual> kDeclaration("MeshVisual", [](auto& d) {
     d.field("color", &MeshVisual::color);
     d.field("static", &MeshVisual::isStatic);
     d.field("castShadow", &MeshVisual::castShadow);
+    d.field("farMesh", &MeshVisual::farMesh);
+    d.field("farDistance", &MeshVisual::farDistance);
     d.expect("has a mesh", [](const MeshVisual& v) { return !v.mesh.empty(); });
+    d.expect("farDistance is 0 or more", [](const MeshVisual& v) {
+        return std::isfinite(v.farDistance) && v.farDistance >= 0.0f;
+    });
 });
 }  // namespace
 

@@ -12,6 +12,10 @@
 //               static visual turns on or off (its object activated or deactivated) or its mesh
 //               or material changes
 //   castShadow  a soft blob shadow on the ground under it (see SceneLight.groundHeight)
+//   farDistance metres from the camera from which `farMesh` is drawn instead of `mesh`; 0 (the
+//               default): `mesh` at every distance. Distant scenery costs the renderer by its
+//               triangles more than by its few pixels, so details too small to see there go
+//   farMesh     the coarser mesh drawn from farDistance on; none: nothing is drawn there
 #include <span>
 #include <string>
 
@@ -31,6 +35,8 @@ class MeshVisual : public Component {
     glm::vec4 color{0.0f};
     bool isStatic = false;
     bool castShadow = false;
+    AssetRef<MeshAsset> farMesh;
+    float farDistance = 0.0f;
 
     bool overridesColor() const { return color != glm::vec4(0.0f); }
 
@@ -50,8 +56,11 @@ class MeshVisual : public Component {
         std::string mesh;
         std::string material;
         glm::vec4 color{0.0f};
+        std::string farMesh;
+        float farDistance = 0.0f;
         bool valid = false;
         render::MeshId meshId{};
+        render::MeshId farMeshId{};  // none with farDistance > 0: nothing drawn from there on
         render::Bounds bounds{};
         render::MaterialId materialId{};
     };

@@ -179,6 +179,16 @@ struct BatchGroup {
     MaterialId material;
     GpuGeometry geometry;
     Bounds bounds;
+    // Items with a coarser version: drawn as `far` (maybe nothing) once the bounds' nearest
+    // point is `farDistance` or more from the camera.
+    float farDistance = 0.0f;
+    GpuGeometry far{};
+
+    const GpuGeometry& seenFrom(glm::vec3 eye) const {
+        if (farDistance <= 0.0f) return geometry;
+        const glm::vec3 nearest = glm::clamp(eye, bounds.min, bounds.max);
+        return glm::distance(eye, nearest) >= farDistance ? far : geometry;
+    }
 };
 
 struct StaticBatch {
@@ -186,7 +196,7 @@ struct StaticBatch {
     std::int64_t bytes() const {
         std::int64_t total = 0;
         for (const BatchGroup& g : groups)
-            total += g.geometry.bytes;
+            total += g.geometry.bytes + g.far.bytes;
         return total;
     }
 };
@@ -552,9 +562,13 @@ void Renderer::destroyMaterial(MaterialId id) {
 }
 
 StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
-    // One buffer per material and ground cell, so parts of the course out of view are culled.
-    using Key = std::tuple<std::uint32_t, int, int>;
-    std::map<Key, MergedGeometry> groups;
+    // One buffer per material and ground cell, so parts of the course out of view are culled,
+    // and per distance at which items turn to their far versions.
+    using Key = std::tuple<std::uint32_t, int, int, float>;
+    struct Merged {
+        MergedGeometry near, far;
+    };
+    std::map<Key, Merged> groups;
     const float cell = impl_->options.batchCellSize;
     int skipped = 0;
     for (const StaticItem& item : items) {
@@ -563,19 +577,28 @@ StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
             ++skipped;
             continue;
         }
+        const float farDistance =
+            std::isfinite(item.farDistance) ? std::max(item.farDistance, 0.0f) : 0.0f;
         const glm::vec3 centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1.0f));
-        const Key key{item.material.value, int(std::floor(centre.x / cell)),
-                      int(std::floor(centre.z / cell))};
-        appendPlaced(groups[key], mesh->cpu, item.model, item.colour);
+        Merged& merged = groups[Key{item.material.value, int(std::floor(centre.x / cell)),
+                                    int(std::floor(centre.z / cell)), farDistance}];
+        appendPlaced(merged.near, mesh->cpu, item.model, item.colour);
+        if (farDistance <= 0.0f) continue;
+        if (const GpuMesh* far = impl_->meshes.get(item.farMesh))
+            appendPlaced(merged.far, far->cpu, item.model, item.colour);
     }
     if (skipped > 0)
         impl_->warnOnce("static batch: " + std::to_string(skipped) +
                         " item(s) with an unknown mesh or material were left out");
     StaticBatch batch;
     for (auto& [key, merged] : groups) {
-        if (merged.indices.empty()) continue;
-        batch.groups.push_back({MaterialId{std::get<0>(key)},
-                                uploadGeometry(merged.vertices, merged.indices), merged.bounds});
+        if (merged.near.indices.empty()) continue;
+        BatchGroup group{MaterialId{std::get<0>(key)},
+                         uploadGeometry(merged.near.vertices, merged.near.indices),
+                         merged.near.bounds, std::get<3>(key)};
+        if (!merged.far.indices.empty())
+            group.far = uploadGeometry(merged.far.vertices, merged.far.indices);
+        batch.groups.push_back(std::move(group));
     }
     impl_->memory.bufferBytes += batch.bytes();
     return impl_->batches.add(std::move(batch));
@@ -688,11 +711,13 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
                 if (!forShadow) ++stats.culled;
                 continue;
             }
+            const GpuGeometry& geometry = g.seenFrom(eye);
+            if (geometry.indexCount == 0) continue;  // too far for anything of it to be drawn
             const glm::vec3 centre = (g.bounds.min + g.bounds.max) * 0.5f;
             const float distance = glm::length(centre - eye);
             const float radius = glm::length(g.bounds.max - g.bounds.min) * 0.5f;
-            const int faceted = g.geometry.faceted ? kFacetedShading : 0;
-            out.push_back({&g.geometry, m, g.material, shadingOf(*m) + faceted, glm::mat4(1.0f),
+            const int faceted = geometry.faceted ? kFacetedShading : 0;
+            out.push_back({&geometry, m, g.material, shadingOf(*m) + faceted, glm::mat4(1.0f),
                            glm::vec4(1.0f), distance, distance + radius});
         }
     }
@@ -970,8 +995,10 @@ FrameStats Renderer::endFrame() {
         glViewport(0, 0, size.x, size.y);
     }
     glDepthMask(GL_TRUE);
-    glClearColor(setup.clearColour.r, setup.clearColour.g, setup.clearColour.b,
-                 setup.clearColour.a);
+    // Under the sky's drawn part is the colour the sky has there.
+    const glm::vec4 clear =
+        setup.drawSky ? glm::vec4(SkyPass::clearColour(setup.sky), 1.0f) : setup.clearColour;
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     std::vector<SceneDraw> visible;
@@ -1018,10 +1045,11 @@ FrameStats Renderer::endFrame() {
     r.drawScene(opaque, frame, stats);
     if (handOverEachPass) glFlush();
 
-    if (setup.drawSky) {
-        r.sky->draw(setup.sky, view, projection, setup.timeSeconds);
+    if (const int sky =
+            setup.drawSky ? r.sky->draw(setup.sky, view, projection, setup.timeSeconds) : 0;
+        sky > 0) {
         ++stats.drawCalls;
-        ++stats.triangles;
+        stats.triangles += sky;
         if (handOverEachPass) glFlush();
     }
     r.drawBlobs({viewProjection, Frustum(viewProjection), frame.fogRamp, frame.fogMax,

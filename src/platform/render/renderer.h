@@ -78,6 +78,10 @@ struct StaticItem {
     MaterialId material{};
     glm::mat4 model{1.0f};
     glm::vec4 colour{1.0f};  // multiplies the material's colour
+    // From this distance to the camera on (0: never), `farMesh` is drawn instead (none: nothing).
+    // Decided for the item's part of a batch as a whole, by its nearest point to the camera.
+    float farDistance = 0.0f;
+    MeshId farMesh{};
 };
 
 // One dynamic object, drawn on its own every frame it is submitted.

@@ -4,6 +4,7 @@
 
 #include "platform/render/mip_chain.h"
 #include "platform/render/sky_noise.h"
+#include "platform/render/sky_region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,10 @@ namespace {
 
 const char* kVertexShader = R"(#version 300 es
 uniform mat4 uInverseViewProjection;
+uniform vec2 uCorners[5];  // the outline of the screen's part where the sky shows, as a fan
 out vec4 vRay;
 void main() {
-    // One triangle that covers the screen: (-1,-1), (3,-1), (-1,3).
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vec2 p = uCorners[gl_VertexID];
     gl_Position = vec4(p, 1.0, 1.0);
     vRay = uInverseViewProjection * vec4(p, 1.0, 1.0);
 }
@@ -82,6 +83,7 @@ void main() {
     }
 #endif
 
+    // Fully the ground colour from 0.15 below the horizon down (kFlatBelow relies on it).
     vec3 below = mix(uHorizon, uGround, smoothstep(0.0, 0.15, -d.y));
     fragColour = vec4(d.y >= 0.0 ? sky : mix(sky, below, smoothstep(0.0, 0.01, -d.y)), 1.0);
 }
@@ -104,6 +106,7 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
         if (!program) return std::nullopt;
         const ShaderProgram& p = *program;
         const Uniforms u = {p.uniform("uInverseViewProjection"),
+                            p.uniform("uCorners"),
                             p.uniform("uZenith"),
                             p.uniform("uHorizon"),
                             p.uniform("uGround"),
@@ -141,11 +144,13 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
     return pass;
 }
 
-void SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& projection,
-                   float timeSeconds) {
+int SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& projection,
+                  float timeSeconds) {
     // Rotation only, so the sky stays at infinity wherever the camera stands.
     const glm::mat4 rotation = glm::mat4(glm::mat3(view));
     const glm::mat4 inverse = glm::inverse(projection * rotation);
+    const std::vector<glm::vec2> region = skyRegion(inverse, kFlatBelow);
+    if (region.empty()) return 0;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -157,6 +162,7 @@ void SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& pr
     const Uniforms& u = v.u;
     glUseProgram(v.program.id());
     glUniformMatrix4fv(u.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform2fv(u.corners, GLsizei(region.size()), glm::value_ptr(region[0]));
     glUniform3fv(u.zenith, 1, glm::value_ptr(s.zenithColour));
     glUniform3fv(u.horizon, 1, glm::value_ptr(s.horizonColour));
     glUniform3fv(u.ground, 1, glm::value_ptr(s.groundColour));
@@ -177,10 +183,11 @@ void SkyPass::draw(const SkyStyle& s, const glm::mat4& view, const glm::mat4& pr
     glBindTexture(GL_TEXTURE_2D, ridges_.id());
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.id());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(region.size()));
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
+    return int(region.size()) - 2;
 }
 
 }  // namespace cr::render
