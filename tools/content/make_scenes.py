@@ -238,16 +238,19 @@ def plant_meshes():
         lathe([(r, base), (r * 0.55, base + 0.02), (0, top)], 9,
               lambda t, y, rr, k=k: rr * (1 + 0.12 * math.sin(3 * t + k)), positions=pos, faces=fac)
     write_obj("meshes/pine.obj", pos, fac, note="a pine's crown")
-    # A broad crown: a lumpy ball.
+    # A broad crown: a lumpy ball; and the same ball in fewer facets, for CROWN_FAR on.
     for name, seed in (("crown_a", 5), ("crown_b", 9)):
-        rnd = _rand(seed)
-        bumps = [0.85 + 0.3 * rnd() for _ in range(60)]
-        rings = [(0, -0.5)] + [(0.5 * math.sin(math.pi * i / 6), -0.5 * math.cos(math.pi * i / 6)) for i in range(1, 6)] + [(0, 0.5)]
-        pos, fac = lathe(rings, 10, lambda t, y, r: r * bumps[int(t * 10 / 6.2832 + 10 * (y + 0.5) * 7) % 60], centre=(0, 0, 0))
-        for i, p in enumerate(pos):
-            s = 0.92 + 0.16 * bumps[i % 60] / 1.15
-            pos[i] = (p[0] * s, p[1] * s, p[2] * s)
-        write_obj("meshes/%s.obj" % name, pos, fac, note="a leafy crown, about 1 across")
+        for suffix, bands, segs, note in (("", 6, 10, ""), ("_far", 4, 7, ", seen from afar")):
+            rnd = _rand(seed)
+            bumps = [0.85 + 0.3 * rnd() for _ in range(60)]
+            rings = [(0, -0.5)] + [(0.5 * math.sin(math.pi * i / bands), -0.5 * math.cos(math.pi * i / bands))
+                                   for i in range(1, bands)] + [(0, 0.5)]
+            pos, fac = lathe(rings, segs, lambda t, y, r: r * bumps[int(t * segs / 6.2832 + segs * (y + 0.5) * 7) % 60],
+                             centre=(0, 0, 0))
+            for i, p in enumerate(pos):
+                s = 0.92 + 0.16 * bumps[i % 60] / 1.15
+                pos[i] = (p[0] * s, p[1] * s, p[2] * s)
+            write_obj("meshes/%s%s.obj" % (name, suffix), pos, fac, note="a leafy crown, about 1 across" + note)
     # A rock: a flattened, knobbly lump resting on y = 0.
     rnd = _rand(21)
     bumps = [0.75 + 0.45 * rnd() for _ in range(40)]
@@ -365,13 +368,17 @@ def wing_mesh():
                 continue
             for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
                 fac.append(_outward(pos, tuple(base + k for k in tri), (cx, cy, cz)))
-    box(0, 0.5, 0, 0.16, 1.0, 0.16, ("-y",))              # upright
-    box(-1.0, 0.42, 0, 0.12, 0.84, 0.12, ("-y",))         # outer post
-    box(-0.5, 0.86, 0, 1.05, 0.07, 0.09, ("+x",))         # top rail; its outer end shows over the post
-    box(-0.5, 0.05, 0, 1.1, 0.1, 0.5, ("-y",))            # foot
-    for k in range(4):                                     # slats, from post to upright
-        box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05, ("-x", "+x"))
-    write_obj("meshes/wing.obj", pos, fac, note="a fence wing: upright at x 0, panel to -x")
+    # From WING_FAR on the edges of the rail and the slats (5 to 7 cm) are less than a pixel high
+    # and are left out: the far version keeps their fronts and backs.
+    for name, edges, note in (("wing", (), ""), ("wing_far", ("+y", "-y"), ", seen from afar")):
+        pos, fac = [], []
+        box(0, 0.5, 0, 0.16, 1.0, 0.16, ("-y",))              # upright
+        box(-1.0, 0.42, 0, 0.12, 0.84, 0.12, ("-y",))         # outer post
+        box(-0.5, 0.86, 0, 1.05, 0.07, 0.09, ("+x",) + edges)  # top rail; its outer end shows over the post
+        box(-0.5, 0.05, 0, 1.1, 0.1, 0.5, ("-y",))            # foot
+        for k in range(4):                                     # slats, from post to upright
+            box(-0.5, 0.2 + 0.16 * k, 0, 0.9, 0.07, 0.05, ("-x", "+x") + edges)
+        write_obj("meshes/%s.obj" % name, pos, fac, note="a fence wing: upright at x 0, panel to -x" + note)
     pos, fac = [], []
     for x in (-2.26, 2.26):  # the cups a pole rests in, on the inner faces of the two uprights
         box(x, 0, 0, 0.16, 0.07, 0.22)
@@ -409,6 +416,11 @@ def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True
 # shirts and faces show.
 CUPS_FAR = 50
 CROWD_FAR = 90
+# A tree's crown is drawn in fewer facets from CROWN_FAR on (some 40 pixels across there), the
+# flowers under a fence (made of the same crowns, 28 cm high) from FLOWERS_FAR.
+CROWN_FAR = 130
+FLOWERS_FAR = 50
+WING_FAR = 70
 
 
 GROUND_TILE = {"sand": 8.0, "grass": 16.0}  # metres one tile of the texture covers
@@ -488,8 +500,9 @@ def fence_part(height):
         pole["components"].append({"type": "LoosePole", "fields": {"mass": 12}})
     cup = [0.15, 0.15, 0.18, 1]
     return {"format": 1, "objects": [
-        shape("WingL", "wing", [0.96, 0.96, 0.94, 1], (-2.4, 0, 0), (1.0, wing, 1.8)),
-        shape("WingR", "wing", [0.96, 0.96, 0.94, 1], (2.4, 0, 0), (1.0, wing, 1.8), rot=(0, 180, 0)),
+        shape("WingL", "wing", [0.96, 0.96, 0.94, 1], (-2.4, 0, 0), (1.0, wing, 1.8), far=(WING_FAR, "wing_far")),
+        shape("WingR", "wing", [0.96, 0.96, 0.94, 1], (2.4, 0, 0), (1.0, wing, 1.8), rot=(0, 180, 0),
+              far=(WING_FAR, "wing_far")),
         shape("FlagL", "box", [0.97, 0.97, 0.97, 1], (-2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
         shape("FlagR", "box", [0.85, 0.1, 0.1, 1], (2.4, wing + 0.25, -0.25), (0.04, 0.4, 0.5), shadow=False),
         shape("CupsTop", "cups", cup, (0, h - 0.1, 0.0), (1, 1, 1), shadow=False, far=(CUPS_FAR, None)),
@@ -512,7 +525,8 @@ def filler(kind, height, k):
     low = height * 0.55
     if kind == "flowers":
         return [shape("FlowerBox", "box", [0.42, 0.28, 0.16, 1], (0, 0.15, 0), (3.8, 0.3, 0.5), shadow=False),
-                shape("Flowers", "crown_b", FLOWERS[k % 4], (0, 0.36, 0), (3.7, 0.28, 0.45), shadow=False)]
+                shape("Flowers", "crown_b", FLOWERS[k % 4], (0, 0.36, 0), (3.7, 0.28, 0.45), shadow=False,
+                      far=(FLOWERS_FAR, "crown_b_far"))]
     if kind == "wall":
         tall = min(low - 0.12, 0.5)
         return [shape("Wall", "box", [0.66, 0.3, 0.22, 1], (0, tall / 2, 0), (4.2, tall, 0.45)),
@@ -546,9 +560,11 @@ def tree(name, pos, height, k=0):
     w = height * 0.62
     return {"name": name, "position": list(pos), "rotation": [0, (k * 47) % 360, 0], "children": [
         shape("Trunk", "trunk", [0.4, 0.29, 0.2, 1], (0, height * 0.35, 0), (0.45, height * 0.7, 0.45), shadow=False),
-        shape("Crown", "crown_a", g, (0, height * 0.78, 0), (w, w * 0.85, w)),
-        shape("CrownL", "crown_b", g2, (-w * 0.32, height * 0.62, 0.2), (w * 0.7, w * 0.6, w * 0.7), shadow=False),
-        shape("CrownR", "crown_a", g2, (w * 0.3, height * 0.66, -0.2), (w * 0.65, w * 0.6, w * 0.65), shadow=False)]}
+        shape("Crown", "crown_a", g, (0, height * 0.78, 0), (w, w * 0.85, w), far=(CROWN_FAR, "crown_a_far")),
+        shape("CrownL", "crown_b", g2, (-w * 0.32, height * 0.62, 0.2), (w * 0.7, w * 0.6, w * 0.7), shadow=False,
+              far=(CROWN_FAR, "crown_b_far")),
+        shape("CrownR", "crown_a", g2, (w * 0.3, height * 0.66, -0.2), (w * 0.65, w * 0.6, w * 0.65), shadow=False,
+              far=(CROWN_FAR, "crown_a_far"))]}
 
 
 def pine(name, pos, height, k=0):
