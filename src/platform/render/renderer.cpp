@@ -175,19 +175,25 @@ std::int64_t textureBytes(int width, int height, int channels, bool mipmaps) {
     }
 }
 
+// The geometry of a batch's part from a distance to the camera on: every item as its mesh, or
+// as its far version (maybe nothing) once that distance is its farDistance or more.
+struct DistanceBand {
+    float from = 0.0f;
+    GpuGeometry geometry;
+};
+
 struct BatchGroup {
     MaterialId material;
-    GpuGeometry geometry;
     Bounds bounds;
-    // Items with a coarser version: drawn as `far` (maybe nothing) once the bounds' nearest
-    // point is `farDistance` or more from the camera.
-    float farDistance = 0.0f;
-    GpuGeometry far{};
+    std::vector<DistanceBand> bands;  // nearest first; the first from 0
 
+    // The band of the bounds' nearest point to `eye`.
     const GpuGeometry& seenFrom(glm::vec3 eye) const {
-        if (farDistance <= 0.0f) return geometry;
-        const glm::vec3 nearest = glm::clamp(eye, bounds.min, bounds.max);
-        return glm::distance(eye, nearest) >= farDistance ? far : geometry;
+        const float distance = glm::distance(eye, glm::clamp(eye, bounds.min, bounds.max));
+        std::size_t b = 0;
+        while (b + 1 < bands.size() && bands[b + 1].from <= distance)
+            ++b;
+        return bands[b].geometry;
     }
 };
 
@@ -196,7 +202,8 @@ struct StaticBatch {
     std::int64_t bytes() const {
         std::int64_t total = 0;
         for (const BatchGroup& g : groups)
-            total += g.geometry.bytes + g.far.bytes;
+            for (const DistanceBand& b : g.bands)
+                total += b.geometry.bytes;
         return total;
     }
 };
@@ -562,13 +569,17 @@ void Renderer::destroyMaterial(MaterialId id) {
 }
 
 StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
-    // One buffer per material and ground cell, so parts of the course out of view are culled,
-    // and per distance at which items turn to their far versions.
-    using Key = std::tuple<std::uint32_t, int, int, float>;
-    struct Merged {
-        MergedGeometry near, far;
+    // One part per material and ground cell, so parts of the course out of view are culled; a
+    // part whose items have far versions is built once per distance band, from each distance at
+    // which one of them turns, so the part stays one draw.
+    struct Placed {
+        const StaticItem* item;
+        const GpuMesh* mesh;
+        const GpuMesh* far;  // none: nothing drawn from farDistance on
+        float farDistance;   // 0: the mesh at every distance
     };
-    std::map<Key, Merged> groups;
+    using Key = std::tuple<std::uint32_t, int, int>;
+    std::map<Key, std::vector<Placed>> groups;
     const float cell = impl_->options.batchCellSize;
     int skipped = 0;
     for (const StaticItem& item : items) {
@@ -580,25 +591,34 @@ StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
         const float farDistance =
             std::isfinite(item.farDistance) ? std::max(item.farDistance, 0.0f) : 0.0f;
         const glm::vec3 centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1.0f));
-        Merged& merged = groups[Key{item.material.value, int(std::floor(centre.x / cell)),
-                                    int(std::floor(centre.z / cell)), farDistance}];
-        appendPlaced(merged.near, mesh->cpu, item.model, item.colour);
-        if (farDistance <= 0.0f) continue;
-        if (const GpuMesh* far = impl_->meshes.get(item.farMesh))
-            appendPlaced(merged.far, far->cpu, item.model, item.colour);
+        groups[Key{item.material.value, int(std::floor(centre.x / cell)),
+                   int(std::floor(centre.z / cell))}]
+            .push_back({&item, mesh, impl_->meshes.get(item.farMesh), farDistance});
     }
     if (skipped > 0)
         impl_->warnOnce("static batch: " + std::to_string(skipped) +
                         " item(s) with an unknown mesh or material were left out");
     StaticBatch batch;
-    for (auto& [key, merged] : groups) {
-        if (merged.near.indices.empty()) continue;
-        BatchGroup group{MaterialId{std::get<0>(key)},
-                         uploadGeometry(merged.near.vertices, merged.near.indices),
-                         merged.near.bounds, std::get<3>(key)};
-        if (!merged.far.indices.empty())
-            group.far = uploadGeometry(merged.far.vertices, merged.far.indices);
-        batch.groups.push_back(std::move(group));
+    for (const auto& [key, placed] : groups) {
+        std::vector<float> from = {0.0f};
+        for (const Placed& p : placed)
+            if (p.farDistance > 0.0f) from.push_back(p.farDistance);
+        std::sort(from.begin(), from.end());
+        from.erase(std::unique(from.begin(), from.end()), from.end());
+        BatchGroup group{MaterialId{std::get<0>(key)}, {}, {}};
+        for (float start : from) {
+            MergedGeometry merged;
+            for (const Placed& p : placed) {
+                const bool far = p.farDistance > 0.0f && p.farDistance <= start;
+                if (const GpuMesh* m = far ? p.far : p.mesh)
+                    appendPlaced(merged, m->cpu, p.item->model, p.item->colour);
+            }
+            if (start == 0.0f) group.bounds = merged.bounds;
+            group.bands.push_back({start, merged.indices.empty()
+                                              ? GpuGeometry{}
+                                              : uploadGeometry(merged.vertices, merged.indices)});
+        }
+        if (group.bands.front().geometry.indexCount > 0) batch.groups.push_back(std::move(group));
     }
     impl_->memory.bufferBytes += batch.bytes();
     return impl_->batches.add(std::move(batch));
