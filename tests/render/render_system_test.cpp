@@ -224,6 +224,42 @@ TEST_F(WorldRenderTest, AFarVersionTakesOverAtItsDistanceStaticOrNot) {
     EXPECT_EQ(logLines("warning"), 0);
 }
 
+// Static visuals of one part of the batch that turn at different distances: the part stays one
+// draw, and each item turns at its own distance.
+TEST_F(WorldRenderTest, StaticVisualsTurningAtDifferentDistancesShareOneDraw) {
+    Entity& cam = camera({0, 1, -10}, {0, 1, 0});
+    Entity& a = world().create("A");
+    Entity& b = world().create("B");
+    a.setPosition({0.5f, 1, 0});  // one ground cell (cells are 32 m squares from the origin)
+    b.setPosition({1.6f, 1, 0});
+    MeshVisual& va = visual(a, "sphere", "red");
+    MeshVisual& vb = visual(b, "sphere", "red");
+    va.isStatic = vb.isStatic = true;
+    va.farMesh.name = "box";
+    va.farDistance = 20;
+    vb.farDistance = 40;  // no far mesh: nothing from there on
+    a.setActive(false);
+    b.setActive(false);
+    frame();
+    const render::FrameStats empty = rs_->lastStats();
+    a.setActive(true);
+    b.setActive(true);
+    struct Case {
+        float eyeDistance;
+        int spheres, boxes;
+    };
+    const Case cases[] = {{10, 2, 0}, {30, 1, 1}, {50, 0, 1}};
+    frame();
+    const int sphere = (rs_->lastStats().triangles - empty.triangles) / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("camera at " + std::to_string(c.eyeDistance) + " m");
+        cam.setPosition({0, 1, -c.eyeDistance});
+        frame();
+        EXPECT_EQ(rs_->lastStats().triangles - empty.triangles, c.spheres * sphere + c.boxes * 12);
+        EXPECT_EQ(rs_->lastStats().drawCalls - empty.drawCalls, 1);
+    }
+}
+
 // Colours are baked into the batch: static visuals of one material in one cell are one draw
 // whatever their colours, and each still shows its own colour in place of the material's.
 TEST_F(WorldRenderTest, StaticVisualsInManyColoursShareOneDrawAndKeepTheirColours) {
