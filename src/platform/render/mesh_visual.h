@@ -9,8 +9,8 @@
 //               the material's own
 //   static      part of the scenery: merged with the scene's other static visuals into a few
 //               large batches. Such an object must not move; the batches are rebuilt only when a
-//               static visual turns on or off (its object activated or deactivated) or its mesh
-//               or material changes
+//               static visual turns on or off (its object activated or deactivated) or its mesh,
+//               material or far version changes
 //   castShadow  a soft blob shadow on the ground under it (see SceneLight.groundHeight)
 //   farDistance metres from the camera from which `farMesh` is drawn instead of `mesh`; 0 (the
 //               default): `mesh` at every distance. Distant scenery costs the renderer by its
