@@ -368,8 +368,9 @@ def wing_mesh():
                 continue
             for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
                 fac.append(_outward(pos, tuple(base + k for k in tri), (cx, cy, cz)))
-    # From WING_FAR on the edges of the rail and the slats (5 to 7 cm) are less than a pixel high
-    # and are left out: the far version keeps their fronts and backs.
+    # The tops and undersides of the rail and the slats (5 to 9 cm deep) are seen edge on from a
+    # rider's height from WING_FAR on, less than a pixel high, and are left out there: the far
+    # version keeps their fronts and backs.
     for name, edges, note in (("wing", (), ""), ("wing_far", ("+y", "-y"), ", seen from afar")):
         pos, fac = [], []
         box(0, 0.5, 0, 0.16, 1.0, 0.16, ("-y",))              # upright
@@ -412,15 +413,15 @@ def shape(name, mesh, color, pos, scale, rot=(0, 0, 0), static=True, shadow=True
 
 
 # From where the details go: a pole's cups (7 cm high) are 2 pixels of a 720-pixel-high view at
-# CUPS_FAR metres; a spectator is about 20 pixels high at CROWD_FAR, where only the fronts of the
-# shirts and faces show.
+# CUPS_FAR metres; from CROWD_FAR on, the stands' rows are seen from about their own height, and
+# the tops of the spectators' shoulders, heads and knees edge on.
 CUPS_FAR = 50
-CROWD_FAR = 90
+CROWD_FAR = 50
 # A tree's crown is drawn in fewer facets from CROWN_FAR on (some 40 pixels across there), the
 # flowers under a fence (made of the same crowns, 28 cm high) from FLOWERS_FAR.
 CROWN_FAR = 130
 FLOWERS_FAR = 50
-WING_FAR = 70
+WING_FAR = 30
 
 
 GROUND_TILE = {"sand": 8.0, "grass": 16.0}  # metres one tile of the texture covers
@@ -1072,17 +1073,20 @@ def seated_spectator(boxes, x, y, z, k):
 
 
 def far_spectator(boxes, x, y, z, k):
-    """seated_spectator as seen from CROWD_FAR on: the fronts of the shins, the shirt, the face
-    and the hair (or the cap), and the raised arms of a cheering one, in the same colours."""
+    """seated_spectator as seen from CROWD_FAR on, where the tops of shoulders, heads and knees
+    are seen edge on: the shins' fronts, the shirt's front and sides, the face, the hair (or the
+    cap) in front and round the sides of the head, and the raised arms of a cheering one, in the
+    same colours."""
     shirt, skin, legs, hair, lean = spectator_look(k)
     seat = y + 0.42
-    front = ("+x",)
+    front, sides = ("+x",), ("-z", "+z")
     boxes.box((x + 0.3, y, z - 0.19), (x + 0.44, seat + 0.15, z + 0.19), legs, front)
-    boxes.box((x - 0.2 + lean, seat + 0.1, z - 0.21), (x + 0.08 + lean, seat + 0.68, z + 0.21), shirt, front)
+    boxes.box((x - 0.2 + lean, seat + 0.1, z - 0.21), (x + 0.08 + lean, seat + 0.68, z + 0.21), shirt, front + sides)
     hx = x - 0.06 + lean * 1.6
+    top = shirt if k % 4 == 0 else hair
     boxes.box((hx - 0.12, seat + 0.72, z - 0.11), (hx + 0.11, seat + 0.9, z + 0.11), skin, front)
-    boxes.box((hx - 0.12, seat + 0.9, z - 0.11), (hx + 0.11, seat + 1.01, z + 0.11),
-              shirt if k % 4 == 0 else hair, front)
+    boxes.box((hx - 0.12, seat + 0.9, z - 0.11), (hx + 0.11, seat + 1.01, z + 0.11), top, front)
+    boxes.box((hx - 0.12, seat + 0.72, z - 0.11), (hx + 0.11, seat + 1.01, z + 0.11), top, sides)
     if k % 6 == 1:
         for side in (-1, 1):
             zs = sorted((z + side * 0.21, z + side * 0.31))
