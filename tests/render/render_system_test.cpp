@@ -202,7 +202,7 @@ TEST_F(WorldRenderTest, AFarVersionTakesOverAtItsDistanceStaticOrNot) {
         const char* farMesh;
         int expected;
     };
-    // The sphere's bounding sphere reaches about 0.87 m towards the camera.
+    // The sphere's own bounding sphere reaches 0.5 m towards the camera.
     const Case cases[] = {{10, "box", sphere}, {25, "box", box}, {25, "", 0}, {19.5f, "", sphere}};
     for (bool isStatic : {false, true}) {
         for (const Case& c : cases) {

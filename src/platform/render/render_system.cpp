@@ -122,22 +122,15 @@ void RenderSystem::removeLight(SceneLight& light) {
     removeFrom(lights_, light);
 }
 
-namespace {
-// A negative or broken distance turns the far version off.
-float usableFarDistance(float d) {
-    return std::isfinite(d) ? std::max(d, 0.0f) : 0.0f;
-}
-}  // namespace
-
 bool RenderSystem::resolve(MeshVisual& v) {
     MeshVisual::Resolved& r = v.resolved_;
     if (!r.valid || r.mesh != v.mesh.name || r.material != v.material.name || r.color != v.color ||
-        r.farMesh != v.farMesh.name || r.farDistance != usableFarDistance(v.farDistance)) {
+        r.farMesh != v.farMesh.name || r.farDistance != render::farDistanceOrNever(v.farDistance)) {
         r.mesh = v.mesh.name;
         r.material = v.material.name;
         r.color = v.color;
         r.farMesh = v.farMesh.name;
-        r.farDistance = usableFarDistance(v.farDistance);
+        r.farDistance = render::farDistanceOrNever(v.farDistance);
         const RenderAssets::Mesh* mesh = assets_->mesh(v.mesh.name);
         r.meshId = mesh ? mesh->id : render::MeshId{};
         r.bounds = mesh ? mesh->bounds : render::Bounds{};
@@ -194,23 +187,10 @@ void RenderSystem::beginSceneFrame(World& world) {
     }
     setup.timeSeconds = static_cast<float>(world.clock().unscaledTime());
     renderer_->beginFrame(setup);
-    submitVisuals(eye);
+    submitVisuals();
 }
 
-render::MeshId RenderSystem::meshSeenFrom(const MeshVisual& v, const glm::mat4& model,
-                                          glm::vec3 eye) {
-    const MeshVisual::Resolved& r = v.resolved_;
-    if (r.farDistance <= 0.0f) return r.meshId;
-    const glm::vec3 centre =
-        glm::vec3(model * glm::vec4((r.bounds.min + r.bounds.max) * 0.5f, 1.0f));
-    const float scale =
-        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                  glm::length(glm::vec3(model[2]))});
-    const float radius = glm::length(r.bounds.max - r.bounds.min) * 0.5f * scale;
-    return glm::distance(eye, centre) - radius >= r.farDistance ? r.farMeshId : r.meshId;
-}
-
-void RenderSystem::submitVisuals(glm::vec3 eye) {
+void RenderSystem::submitVisuals() {
     std::erase_if(visuals_, [](const Ref<Component>& r) { return r.empty(); });
     const bool blobs = settings_.shadowMapSize <= 0;
     render::BlobShadow blob;
@@ -226,10 +206,9 @@ void RenderSystem::submitVisuals(glm::vec3 eye) {
                                     v.resolved_.farMeshId.value, v.resolved_.farDistance});
             continue;
         }
-        const glm::mat4 model = v.entity().worldMatrix();
-        const render::MeshId mesh = meshSeenFrom(v, model, eye);
-        if (!mesh.valid()) continue;  // nothing of it drawn this far away
-        const render::DrawItem item{mesh, v.resolved_.materialId, model, glm::vec4(1.0f)};
+        const render::DrawItem item{v.resolved_.meshId,       v.resolved_.materialId,
+                                    v.entity().worldMatrix(), glm::vec4(1.0f),
+                                    v.resolved_.farDistance,  v.resolved_.farMeshId};
         if (const std::span<const glm::vec4> bones = v.bonePalette(); !bones.empty())
             renderer_->submitSkinned(item, bones);
         else

@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "platform/core/ref.h"
 #include "platform/core/world_system.h"
@@ -116,11 +114,7 @@ class RenderSystem final : public WorldSystem {
 
     bool resolve(MeshVisual& visual);
     void beginSceneFrame(World& world);
-    void submitVisuals(glm::vec3 eye);
-    // The mesh a dynamic visual is drawn with, seen from `eye`: its far version (maybe none)
-    // once the nearest point of its bounding sphere is its farDistance away.
-    static render::MeshId meshSeenFrom(const MeshVisual& visual, const glm::mat4& model,
-                                       glm::vec3 eye);
+    void submitVisuals();
     void rebuildStatic();
     // The blob under a visual; false when it is too high above the ground or has no footprint.
     bool makeBlob(const MeshVisual& visual, render::BlobShadow& out) const;

@@ -588,8 +588,7 @@ StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
             ++skipped;
             continue;
         }
-        const float farDistance =
-            std::isfinite(item.farDistance) ? std::max(item.farDistance, 0.0f) : 0.0f;
+        const float farDistance = farDistanceOrNever(item.farDistance);
         const glm::vec3 centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1.0f));
         groups[Key{item.material.value, int(std::floor(centre.x / cell)),
                    int(std::floor(centre.z / cell))}]
@@ -745,12 +744,26 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
     for (std::size_t i = 0; i < rigidCount + skinnedDraws.size(); ++i) {
         const bool fromSkinned = i >= rigidCount;
         const DrawItem& item = fromSkinned ? skinnedDraws[i - rigidCount].item : draws[i];
-        const GpuMesh* mesh = meshes.get(item.mesh);
+        const GpuMesh* near = meshes.get(item.mesh);
         const Material* m = materials.get(item.material);
-        if (!mesh || !m) {
+        if (!near || !m) {
             warnOnce("submit with an unknown mesh or material ignored");
             continue;
         }
+        if (forShadow && (!m->castsShadow || m->transparent)) continue;
+        const glm::vec3 centre = glm::vec3(item.model * glm::vec4(near->centre, 1.0f));
+        const float scale =
+            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                      glm::length(glm::vec3(item.model[2]))});
+        const float radius = near->radius * scale;
+        if (!frustum.intersectsSphere(centre, radius)) {
+            if (!forShadow) ++stats.culled;
+            continue;
+        }
+        const float distance = glm::length(centre - eye);
+        const bool far = item.farDistance > 0.0f && distance - radius >= item.farDistance;
+        const GpuMesh* mesh = far ? meshes.get(item.farMesh) : near;
+        if (!mesh) continue;  // nothing of it drawn this far away
         const glm::vec4* bones = nullptr;
         int boneCount = 0;
         if (mesh->skinned) {
@@ -762,21 +775,11 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             bones = palettes.data() + s.paletteStart;
             boneCount = s.boneCount;
         }
-        if (forShadow && (!m->castsShadow || m->transparent)) continue;
-        const glm::vec3 centre = glm::vec3(item.model * glm::vec4(mesh->centre, 1.0f));
-        const float scale =
-            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
-                      glm::length(glm::vec3(item.model[2]))});
-        if (!frustum.intersectsSphere(centre, mesh->radius * scale)) {
-            if (!forShadow) ++stats.culled;
-            continue;
-        }
         const int shading = shadingOf(*m) + (mesh->skinned            ? kSkinnedShading
                                              : mesh->geometry.faceted ? kFacetedShading
                                                                       : 0);
-        const float distance = glm::length(centre - eye);
         out.push_back({&mesh->geometry, m, item.material, shading, item.model, item.colour,
-                       distance, distance + mesh->radius * scale, bones, boneCount});
+                       distance, distance + radius, bones, boneCount});
     }
 }
 

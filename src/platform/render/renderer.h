@@ -15,6 +15,8 @@
 //   RgbImage shot = renderer.readScreen();   // optional, before present
 //   display.present();
 //   renderer.framePresented();           // keeps at most framesInFlight frames queued
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +74,11 @@ struct Material {
                                // would fill the whole shadow map every frame
 };
 
+// A far version's distance as drawn: a negative or broken one turns it off (0).
+inline float farDistanceOrNever(float distance) {
+    return std::isfinite(distance) ? std::max(distance, 0.0f) : 0.0f;
+}
+
 // One placed object inside a static batch.
 struct StaticItem {
     MeshId mesh{};
@@ -90,6 +97,9 @@ struct DrawItem {
     MaterialId material{};
     glm::mat4 model{1.0f};
     glm::vec4 colour{1.0f};
+    // As a static item's, decided by the nearest point of the mesh's bounding sphere.
+    float farDistance = 0.0f;
+    MeshId farMesh{};
 };
 
 // A soft dark ellipse on the ground: cheap shadows for moving things.
