@@ -2,6 +2,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/render/frame_pacer.h"
 #include "platform/render/mesh.h"
 #include "render_fixture.h"
@@ -92,10 +94,12 @@ TEST_F(GpuMemoryCount, ResourcesAddTheirBytesAndGiveThemBack) {
     const std::int64_t meshBytes = renderer_->memory().bufferBytes - before.bufferBytes;
     EXPECT_GT(meshBytes, 0);
     const MaterialId grey = renderer_->createMaterial(Material{});
-    const StaticItem items[2] = {{box, grey, glm::mat4(1.0f), glm::vec4(1.0f)},
-                                 {box, grey, glm::mat4(1.0f), glm::vec4(1.0f)}};
+    const StaticItem items[2] = {
+        {box, grey, glm::mat4(1.0f), glm::vec4(1.0f)},
+        {box, grey, glm::translate(glm::mat4(1.0f), {5, 0, 0}), glm::vec4(1.0f)}};
     const StaticBatchId batch = renderer_->createStaticBatch(items);
-    // Two boxes merged into one buffer pair: twice the box's vertices and indices.
+    // Two boxes apart merged into one buffer pair: twice the box's vertices and indices (boxes
+    // in one place would share their corners).
     EXPECT_EQ(renderer_->memory().bufferBytes - before.bufferBytes, 3 * meshBytes);
 
     renderer_->destroyStaticBatch(batch);

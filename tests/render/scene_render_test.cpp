@@ -219,6 +219,40 @@ TEST_F(SceneRenderTest, StaticBatchMatchesDynamicDrawsInOneCallPerMaterial) {
     EXPECT_GT(lit, kWidth * kHeight / 10) << "the batch drew something";
 }
 
+// Faceted geometry goes to the GPU with corners shared between faces, and between touching items
+// of a batch; each face still shows its own colour, on both of its triangles.
+TEST_F(SceneRenderTest, TouchingBoxesOfABatchKeepTheirOwnColourOnEveryFace) {
+    FrameSetup setup = plainSetup({1, 3, -4}, {1, 0.5f, 0});
+    const MeshId box = renderer_->createMesh(makeBox({1, 1, 1}));
+    const MaterialId paint = unlit({1, 1, 1, 1});
+    const glm::vec4 colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    std::vector<StaticItem> items;
+    for (int i = 0; i < 3; ++i)  // side by side along x, each face against the next
+        items.push_back(
+            {box, paint, glm::translate(glm::mat4(1), {float(i), 0.5f, 0}), colours[i]});
+    const StaticBatchId batch = renderer_->createStaticBatch(items);
+    renderer_->beginFrame(setup);
+    renderer_->submitStatic(batch);
+    renderer_->endFrame();
+    const RgbImage image = renderer_->readScreen();
+
+    for (int i = 0; i < 3; ++i) {
+        const glm::ivec3 expected(glm::vec3(colours[i]) * 255.0f);
+        const float x = float(i);
+        // Two points on each visible face, one in each of its triangles.
+        const glm::vec3 points[] = {{x - 0.3f, 0.8f, -0.5f},
+                                    {x + 0.3f, 0.2f, -0.5f},  // front
+                                    {x - 0.3f, 1.0f, 0.3f},
+                                    {x + 0.3f, 1.0f, -0.3f}};  // top
+        for (const glm::vec3& p : points) {
+            SCOPED_TRACE(::testing::Message()
+                         << "box " << i << " at " << p.x << " " << p.y << " " << p.z);
+            const glm::ivec2 at = project(setup, p);
+            EXPECT_EQ(pixel(image, at.x, at.y), expected);
+        }
+    }
+}
+
 TEST_F(SceneRenderTest, ShadowMapDarkensTheGroundUnderAFloatingBox) {
     FrameSetup setup = plainSetup({7, 6, 0}, {0, 0, 0});
     setup.light.direction = {0.05f, -1, 0.02f};

@@ -17,6 +17,7 @@
 #include <glm/matrix.hpp>
 
 #include "platform/render/batch_builder.h"
+#include "platform/render/faceted_geometry.h"
 #include "platform/render/frame_pacer.h"
 #include "platform/render/frustum.h"
 #include "platform/render/gl_objects.h"
@@ -90,28 +91,19 @@ void describeGpuVertex(GLsizei stride, std::size_t base) {
                           attribOffset(base + offsetof(GpuVertex, colour)));
 }
 
-// True when the three corners of every triangle share their normal and their colour: lit per
-// vertex, each face is then one colour, which the rasteriser need not interpolate across it.
-// The boxes, planes and the ground of a course are; the horses' smooth bodies are not.
-bool facetedTriangles(const std::vector<GpuVertex>& vertices,
-                      const std::vector<std::uint32_t>& indices) {
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const GpuVertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]],
-                        &c = vertices[indices[i + 2]];
-        if (a.normal != b.normal || a.normal != c.normal || a.colour != b.colour ||
-            a.colour != c.colour)
-            return false;
-    }
-    return true;
-}
-
+// Faceted geometry goes up with its corners shared (shareFacetedCorners) and is drawn by the
+// programs with one colour a face; the horses' smooth bodies go up as they are.
 GpuGeometry uploadGeometry(const std::vector<GpuVertex>& vertices,
                            const std::vector<std::uint32_t>& indices) {
-    GpuGeometry g = uploadBuffers(vertices.data(), vertices.size(),
-                                  vertices.size() * sizeof(GpuVertex), indices);
+    const bool faceted = facetedTriangles(vertices, indices);
+    const IndexedVertices shared =
+        faceted ? shareFacetedCorners(vertices, indices) : IndexedVertices{};
+    const std::vector<GpuVertex>& v = faceted ? shared.vertices : vertices;
+    GpuGeometry g = uploadBuffers(v.data(), v.size(), v.size() * sizeof(GpuVertex),
+                                  faceted ? shared.indices : indices);
     describeGpuVertex(GLsizei(sizeof(GpuVertex)), 0);
     glBindVertexArray(0);
-    g.faceted = facetedTriangles(vertices, indices);
+    g.faceted = faceted;
     return g;
 }
 
