@@ -984,7 +984,8 @@ def boards(x0, x1, z0, z1):
         if i % 2 == 0:
             face, mark = BANNER_COLOURS[(i // 2) % len(BANNER_COLOURS)]
             out.append({"name": "Banner%d" % i, "position": [x, 0.55, z], "rotation": [0, heading, 0], "children": [
-                shape("Face", "box", face, (0, 0, 0), (length * 0.55, 0.7, 0.26), shadow=False),
+                # A centimetre over the board it stands on, so their tops do not fight for the same pixels.
+                shape("Face", "box", face, (0, 0, 0), (length * 0.55, 0.72, 0.26), shadow=False),
                 shape("Mark", "box", mark, (-length * 0.12, 0, 0), (length * 0.22, 0.22, 0.3), shadow=False),
                 shape("Dot", "head", mark, (length * 0.16, 0, 0), (0.45, 0.45, 0.32), shadow=False)]})
     return out
