@@ -30,7 +30,7 @@ void BM_PlaySceneFrame(benchmark::State& state) {
     const int level = int(state.range(0));
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     std::string error;
-    auto display = cr::openAppDisplay(true, 1280, 720, error);
+    auto display = cr::openAppDisplay(true, 1280, 720, 1.0f, error);
     if (!display) {
         state.SkipWithError(error.c_str());
         return;

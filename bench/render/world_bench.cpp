@@ -24,7 +24,7 @@ constexpr double kFrame = 1.0 / 60.0;
 std::unique_ptr<render::Display> openDisplay(benchmark::State& state) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     std::string error;
-    auto display = openAppDisplay(true, 1280, 720, error);
+    auto display = openAppDisplay(true, 1280, 720, 1.0f, error);
     if (!display) state.SkipWithError(error.c_str());
     return display;
 }

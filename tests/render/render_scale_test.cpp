@@ -46,6 +46,66 @@ TEST_F(RenderScale, TheSceneIsStretchedOverTheScreenAndTheOverlayStaysSharp) {
     EXPECT_TRUE(warnings_.empty());
 }
 
+// On a screen without a depth buffer the 3D scene goes through its own target at every scale:
+// a near box drawn before a far one still hides it, and at full scale the picture is the one a
+// screen with a depth buffer shows, pixel for pixel.
+TEST(RenderScaleWithoutScreenDepth, TheSceneIsDrawnThroughItsOwnTargetAtEveryScale) {
+    constexpr int kWidth = 160, kHeight = 120;
+    const auto draw = [&](bool screenDepth, float scale, std::int64_t* targetBytes) {
+        DisplayOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.headless = true;
+        options.vsync = false;
+        options.depthBuffer = screenDepth;
+        std::string error;
+        auto display = Display::open(options, &error);
+        EXPECT_TRUE(display) << error;
+        if (!display) return RgbImage{};
+        auto renderer = Renderer::create(*display, {}, &error);
+        EXPECT_TRUE(renderer) << error;
+        if (!renderer) return RgbImage{};
+        renderer->setRenderScale(scale);
+        const MeshId near = renderer->createMesh(makeBox({2.0f, 2.0f, 0.1f}));
+        const MeshId far = renderer->createMesh(makeBox({6.0f, 6.0f, 0.1f}));
+        const MaterialId red = renderer->createMaterial(Material{{1, 0, 0, 1}, {}, false});
+        const MaterialId blue = renderer->createMaterial(Material{{0, 0, 1, 1}, {}, false});
+        glm::mat4 behind(1.0f);
+        behind[3] = glm::vec4(0.0f, 0.0f, 3.0f, 1.0f);  // the camera looks along +z
+        FrameSetup setup;
+        setup.camera.world = lookAtWorld({0, 0, -5}, {0, 0, 0});
+        setup.drawSky = false;
+        setup.fog.enabled = false;
+        setup.shadows.enabled = false;
+        setup.clearColour = {0, 0, 0, 1};
+        renderer->beginFrame(setup);
+        renderer->submit({near, red, glm::mat4(1.0f), glm::vec4(1.0f)});
+        renderer->submit({far, blue, behind, glm::vec4(1.0f)});
+        renderer->endFrame();
+        *targetBytes = renderer->memory().textureBytes;
+        return renderer->readScreen();
+    };
+    std::int64_t withDepthBytes = 0, bytes = 0;
+    const RgbImage withDepth = draw(true, 1.0f, &withDepthBytes);
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        const RgbImage image = draw(false, scale, &bytes);
+        ASSERT_EQ(image.width, kWidth);
+        const auto at = [&](int x, int y) {
+            const std::size_t i = (std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 3;
+            return glm::ivec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]);
+        };
+        EXPECT_EQ(at(80, 60), glm::ivec3(255, 0, 0)) << "the near box in front";
+        EXPECT_EQ(at(80, 31), glm::ivec3(0, 0, 255)) << "the far box around it";
+        EXPECT_EQ(at(2, 2), glm::ivec3(0)) << "the background";
+        if (scale == 1.0f) {
+            EXPECT_EQ(image.pixels, withDepth.pixels);
+            // The full-size target: four bytes of colour and four of depth a pixel.
+            EXPECT_EQ(bytes - withDepthBytes, std::int64_t(kWidth) * kHeight * 8);
+        }
+    }
+}
+
 TEST_F(RenderScale, OutOfRangeScalesAreClamped) {
     renderer_->setRenderScale(0.1f);
     EXPECT_FLOAT_EQ(renderer_->renderScale(), kMinRenderScale);

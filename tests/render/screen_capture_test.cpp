@@ -197,16 +197,16 @@ class ScopedEnv {
 TEST(AppDisplay, AWindowNeedsADisplayAndOffscreenDoesNot) {
     ScopedEnv x11("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
     std::string error;
-    EXPECT_EQ(openAppDisplay(false, 320, 200, error), nullptr);
+    EXPECT_EQ(openAppDisplay(false, 320, 200, 1.0f, error), nullptr);
     EXPECT_EQ(error, "no display found; run with --headless to play without a window");
 
     error.clear();
-    auto display = openAppDisplay(true, 320, 200, error);
+    auto display = openAppDisplay(true, 320, 200, 1.0f, error);
     ASSERT_NE(display, nullptr) << error;
     EXPECT_EQ(display->drawableSize(), glm::ivec2(320, 200));
     display.reset();
 
-    EXPECT_EQ(openAppDisplay(true, 0, 200, error), nullptr);
+    EXPECT_EQ(openAppDisplay(true, 0, 200, 1.0f, error), nullptr);
     EXPECT_NE(error.find("positive"), std::string::npos) << error;
 }
 

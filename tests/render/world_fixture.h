@@ -89,7 +89,7 @@ class WorldRenderTest : public ::testing::Test {
         registerRenderAssets(content_);
 
         std::string error;
-        display_ = openAppDisplay(true, kWidth, kHeight, error);
+        display_ = openAppDisplay(true, kWidth, kHeight, 1.0f, error);
         ASSERT_TRUE(display_) << error;
         restart({});
     }

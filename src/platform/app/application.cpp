@@ -268,7 +268,8 @@ int runWorld(const std::vector<std::string>& args, const GameHooks& hooks,
     if (!options.noRender) {
         std::future<PreparedLaunch> launch =
             prepareLaunchAside(renderContentDir(), {options.width, options.height});
-        display = openAppDisplay(options.headless, options.width, options.height, error);
+        display = openAppDisplay(options.headless, options.width, options.height,
+                                 options.renderScale, error);
         // A fullscreen window is made so first, so that the launch screen fills the screen.
         if (display && !options.headless) restoreFullscreen(world.prefs(), *display);
         {

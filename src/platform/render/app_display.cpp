@@ -16,7 +16,7 @@ bool hasScreen() {
 }  // namespace
 
 std::unique_ptr<render::Display> openAppDisplay(bool headless, int width, int height,
-                                                std::string& error) {
+                                                float renderScale, std::string& error) {
     if (!headless && !hasScreen()) {
         error = "no display found; run with --headless to play without a window";
         return nullptr;
@@ -28,6 +28,9 @@ std::unique_ptr<render::Display> openAppDisplay(bool headless, int width, int he
     // Offscreen frames are never shown, so waiting for a screen refresh would only slow them.
     options.vsync = !headless;
     options.gamepads = !headless;
+    // Below full scale the 3D scene never touches the screen, so the screen needs no depth
+    // buffer; on a software rasteriser the stretch onto it then takes the fast path.
+    options.depthBuffer = renderScale >= 1.0f;
     std::string why;
     auto display = render::Display::open(options, &why);
     if (!display) {

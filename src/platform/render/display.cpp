@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/render/driver_modules.h"
 
@@ -73,7 +74,9 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
 
-    for (int depthBits : {24, 16}) {
+    const std::vector<int> depthChoices =
+        options.depthBuffer ? std::vector<int>{24, 16} : std::vector<int>{0};
+    for (int depthBits : depthChoices) {
         requestContext(depthBits);
         display->window_ =
             SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

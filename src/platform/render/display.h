@@ -29,6 +29,10 @@ struct DisplayOptions {
     bool vsync = true;
     bool fullscreen = false;
     bool gamepads = true;  // open game controllers and report their input with the window's
+    // false: the screen has colour only, for a renderer that draws its 3D scene into a target of
+    // its own and onto the screen only stretched (a software rasteriser takes its fast path for
+    // that onto a screen without a depth buffer).
+    bool depthBuffer = true;
 };
 
 // Pointer positions arrive in window units; the renderer works in drawable pixels, which differ

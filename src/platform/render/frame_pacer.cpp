@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/render/software_rasteriser.h"
+
 namespace cr::render {
 namespace {
 
@@ -15,23 +17,16 @@ constexpr std::size_t kMostPendingQueries = 8;
 // A software rasteriser has answered a first query with minutes; no frame takes that long.
 constexpr GLuint64 kLongestPlausibleFrameNs = 60'000'000'000;
 
-const char* rendererName() {
-    const GLubyte* name = glGetString(GL_RENDERER);
-    return name ? reinterpret_cast<const char*>(name) : "";
-}
-
 }  // namespace
 
 bool timerQueriesTimeFrames(std::string_view renderer) {
-    for (std::string_view software : {"llvmpipe", "softpipe", "swrast"})
-        if (renderer.find(software) != std::string_view::npos) return false;
-    return true;
+    return !softwareRasteriser(renderer);
 }
 
 FramePacer::FramePacer(int framesInFlight)
     : framesInFlight_(std::max(framesInFlight, 1)),
       timerQueries_(epoxy_has_gl_extension("GL_EXT_disjoint_timer_query") &&
-                    timerQueriesTimeFrames(rendererName())) {}
+                    timerQueriesTimeFrames(currentRendererName())) {}
 
 FramePacer::~FramePacer() {
     for (GLsync fence : fences_)

@@ -161,9 +161,11 @@ RenderSystem* tryInstallRenderer(World& world, render::Display& display,
 // also where a RenderSystem installed after this call loads them from.
 void registerRenderAssets(const std::filesystem::path& contentDir);
 
-// The app's display: an offscreen surface when `headless`, else a window. Without a display to
-// open a window on, nullptr and a one-line reason.
+// The app's display: an offscreen surface when `headless`, else a window. A game starting below
+// full render scale (`renderScale` < 1) gets a screen without a depth buffer: its 3D scene is
+// drawn into a target of its own at every scale. Without a display to open a window on, nullptr
+// and a one-line reason.
 std::unique_ptr<render::Display> openAppDisplay(bool headless, int width, int height,
-                                                std::string& error);
+                                                float renderScale, std::string& error);
 
 }  // namespace cr

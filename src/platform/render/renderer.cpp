@@ -28,6 +28,7 @@
 #include "platform/render/shader.h"
 #include "platform/render/shadow_map.h"
 #include "platform/render/sky_pass.h"
+#include "platform/render/software_rasteriser.h"
 
 namespace cr::render {
 namespace {
@@ -311,6 +312,10 @@ struct Renderer::Impl {
     GlBuffer blobBuffer;
     std::optional<FramePacer> pacer;
     ScaledTarget scaledTarget;
+    // A screen without a depth buffer gets the 3D scene only through scaledTarget, at every scale.
+    bool screenHasDepth = true;
+    // A software rasteriser (see endFrame) is handed a frame drawn through scaledTarget in parts.
+    bool softwareRasteriser = false;
     GpuMemory memory;
 
     SlotPool<GpuMesh, MeshId> meshes;
@@ -346,6 +351,9 @@ struct Renderer::Impl {
                  FrameStats& stats, bool forShadow);
     void drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
                    FrameStats& stats);
+    // drawScene, handed to the driver in `parts` of about equal triangle counts.
+    void drawSceneInParts(const std::vector<SceneDraw>& list, int parts, const FrameUniforms& frame,
+                          FrameStats& stats);
     bool drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
                            FrameStats& stats);
     void drawBlobs(const BlobView& view, FrameStats& stats);
@@ -411,6 +419,12 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
 
     impl->blobViewProjection = impl->blob->uniform("uViewProjection");
     impl->pacer.emplace(options.framesInFlight);
+    impl->softwareRasteriser = softwareRasteriser(currentRendererName());
+    GLint screenDepth = GL_NONE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &screenDepth);
+    impl->screenHasDepth = screenDepth != GL_NONE;
     // A depth texel is stored in four bytes by every driver we know.
     impl->memory.textureBytes +=
         std::int64_t(impl->shadowMap->size()) * impl->shadowMap->size() * 4;
@@ -442,6 +456,9 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     renderer->setRenderScale(options.renderScale);
     return renderer;
 }
+
+// The opaque 3D scene drawn through the target goes to a software rasteriser in this many parts.
+constexpr int kSoftwareSceneParts = 5;
 
 // ---- Resources ----
 
@@ -913,6 +930,28 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
     glFrontFace(GL_CW);
 }
 
+void Renderer::Impl::drawSceneInParts(const std::vector<SceneDraw>& list, int parts,
+                                      const FrameUniforms& frame, FrameStats& stats) {
+    std::size_t total = 0;
+    for (const SceneDraw& d : list)
+        total += std::size_t(d.geometry->indexCount);
+    std::vector<SceneDraw> part;
+    std::size_t drawn = 0;
+    int handedOver = 0;
+    for (const SceneDraw& d : list) {
+        part.push_back(d);
+        drawn += std::size_t(d.geometry->indexCount);
+        if (handedOver + 1 < parts &&
+            drawn * std::size_t(parts) >= total * std::size_t(handedOver + 1)) {
+            drawScene(part, frame, stats);
+            glFlush();
+            part.clear();
+            ++handedOver;
+        }
+    }
+    drawScene(part, frame, stats);
+}
+
 void Renderer::Impl::drawBlobs(const BlobView& view, FrameStats& stats) {
     // Blobs cover few pixels (mostly thin strips under fences, partly hidden by them), so a
     // course's few hundred cost by their triangles: a quad each, and only those that can be seen.
@@ -1004,7 +1043,9 @@ FrameStats Renderer::endFrame() {
     // The 3D scene: into the smaller target at a render scale below 1, else onto the screen.
     const glm::ivec2 sceneSize =
         glm::max(glm::ivec2(glm::round(glm::vec2(size) * r.options.renderScale)), glm::ivec2(1));
-    const bool scaled = sceneSize != size && r.scaledTarget.bind(sceneSize);
+    const bool scaled = (sceneSize != size || !r.screenHasDepth) && r.scaledTarget.bind(sceneSize);
+    if (!scaled && !r.screenHasDepth)
+        r.warnOnce("the 3D scene has no target of its own and the screen no depth buffer");
     if (!scaled) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
@@ -1057,7 +1098,11 @@ FrameStats Renderer::endFrame() {
     // frames, with nothing left to compile, the whole frame goes at once.
     const bool handOverEachPass = r.firstFrame;
     r.firstFrame = false;
-    r.drawScene(opaque, frame, stats);
+    // A software rasteriser finishes a scene drawn into the target before the stretch may read
+    // it, so its threads would stand idle while the whole scene is binned; handed over in parts,
+    // they fill in the first ones meanwhile. (A GPU gains nothing, a tiled one would reload.)
+    const int parts = scaled && r.softwareRasteriser && !handOverEachPass ? kSoftwareSceneParts : 1;
+    r.drawSceneInParts(opaque, parts, frame, stats);
     if (handOverEachPass) glFlush();
 
     if (const int sky =
@@ -1084,7 +1129,7 @@ FrameStats Renderer::endFrame() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    if (scaled) r.scaledTarget.showOnScreen(size);
+    if (scaled) r.scaledTarget.showOnScreen(size, r.softwareRasteriser);
 
     stats.drawCalls += r.overlay->draw(
         size, [&r](TextureId id) { return r.textureName(id); }, r.white.id());
