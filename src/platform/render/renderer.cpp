@@ -932,6 +932,10 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
 
 void Renderer::Impl::drawSceneInParts(const std::vector<SceneDraw>& list, int parts,
                                       const FrameUniforms& frame, FrameStats& stats) {
+    if (parts <= 1) {
+        drawScene(list, frame, stats);
+        return;
+    }
     std::size_t total = 0;
     for (const SceneDraw& d : list)
         total += std::size_t(d.geometry->indexCount);
@@ -1040,7 +1044,8 @@ FrameStats Renderer::endFrame() {
         shadowMatrix = bias * lightViewProj;
     }
 
-    // The 3D scene: into the smaller target at a render scale below 1, else onto the screen.
+    // The 3D scene: into the smaller target at a render scale below 1, into one of the screen's
+    // size on a screen without a depth buffer, else onto the screen.
     const glm::ivec2 sceneSize =
         glm::max(glm::ivec2(glm::round(glm::vec2(size) * r.options.renderScale)), glm::ivec2(1));
     const bool scaled = (sceneSize != size || !r.screenHasDepth) && r.scaledTarget.bind(sceneSize);

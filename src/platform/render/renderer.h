@@ -190,6 +190,8 @@ class Renderer {
 
     // Below 1 the 3D scene is drawn into a smaller target and stretched over the screen: fewer
     // pixels to shade, a softer picture. Clamped to kMinRenderScale..1; takes effect next frame.
+    // On a screen without a depth buffer (DisplayOptions::depthBuffer) the scene goes through a
+    // target at 1 too, one of the screen's size.
     void setRenderScale(float scale);
     float renderScale() const;
 
