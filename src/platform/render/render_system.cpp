@@ -124,13 +124,14 @@ void RenderSystem::removeLight(SceneLight& light) {
 
 bool RenderSystem::resolve(MeshVisual& v) {
     MeshVisual::Resolved& r = v.resolved_;
+    const float farDistance = render::farDistanceOrNever(v.farDistance);
     if (!r.valid || r.mesh != v.mesh.name || r.material != v.material.name || r.color != v.color ||
-        r.farMesh != v.farMesh.name || r.farDistance != render::farDistanceOrNever(v.farDistance)) {
+        r.farMesh != v.farMesh.name || r.farDistance != farDistance) {
         r.mesh = v.mesh.name;
         r.material = v.material.name;
         r.color = v.color;
         r.farMesh = v.farMesh.name;
-        r.farDistance = render::farDistanceOrNever(v.farDistance);
+        r.farDistance = farDistance;
         const RenderAssets::Mesh* mesh = assets_->mesh(v.mesh.name);
         r.meshId = mesh ? mesh->id : render::MeshId{};
         r.bounds = mesh ? mesh->bounds : render::Bounds{};

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 #include <glm/common.hpp>
@@ -349,10 +350,9 @@ struct Renderer::Impl {
     const SceneProgram* sceneProgram(int shading);
     void collect(const Frustum& frustum, glm::vec3 eye, bool shadowed, std::vector<SceneDraw>& out,
                  FrameStats& stats, bool forShadow);
-    void drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
-                   FrameStats& stats);
+    void drawScene(std::span<const SceneDraw> list, const FrameUniforms& frame, FrameStats& stats);
     // drawScene, handed to the driver in `parts` of about equal triangle counts.
-    void drawSceneInParts(const std::vector<SceneDraw>& list, int parts, const FrameUniforms& frame,
+    void drawSceneInParts(std::span<const SceneDraw> list, int parts, const FrameUniforms& frame,
                           FrameStats& stats);
     bool drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
                            FrameStats& stats);
@@ -868,7 +868,7 @@ const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
     return &p;
 }
 
-void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUniforms& frame,
+void Renderer::Impl::drawScene(std::span<const SceneDraw> list, const FrameUniforms& frame,
                                FrameStats& stats) {
     int current = -1;
     bool prepared[kScenePrograms] = {};
@@ -930,30 +930,23 @@ void Renderer::Impl::drawScene(const std::vector<SceneDraw>& list, const FrameUn
     glFrontFace(GL_CW);
 }
 
-void Renderer::Impl::drawSceneInParts(const std::vector<SceneDraw>& list, int parts,
+void Renderer::Impl::drawSceneInParts(std::span<const SceneDraw> list, int parts,
                                       const FrameUniforms& frame, FrameStats& stats) {
-    if (parts <= 1) {
-        drawScene(list, frame, stats);
-        return;
-    }
     std::size_t total = 0;
     for (const SceneDraw& d : list)
         total += std::size_t(d.geometry->indexCount);
-    std::vector<SceneDraw> part;
-    std::size_t drawn = 0;
+    std::size_t begin = 0, drawn = 0;
     int handedOver = 0;
-    for (const SceneDraw& d : list) {
-        part.push_back(d);
-        drawn += std::size_t(d.geometry->indexCount);
-        if (handedOver + 1 < parts &&
-            drawn * std::size_t(parts) >= total * std::size_t(handedOver + 1)) {
-            drawScene(part, frame, stats);
+    for (std::size_t i = 0; i < list.size() && handedOver + 1 < parts; ++i) {
+        drawn += std::size_t(list[i].geometry->indexCount);
+        if (drawn * std::size_t(parts) >= total * std::size_t(handedOver + 1)) {
+            drawScene(list.subspan(begin, i + 1 - begin), frame, stats);
             glFlush();
-            part.clear();
+            begin = i + 1;
             ++handedOver;
         }
     }
-    drawScene(part, frame, stats);
+    drawScene(list.subspan(begin), frame, stats);
 }
 
 void Renderer::Impl::drawBlobs(const BlobView& view, FrameStats& stats) {
