@@ -276,6 +276,7 @@ struct SceneDraw {
     float farEdge;                     // eye distance of the far side of its bounding sphere
     const glm::vec4* bones = nullptr;  // a skinned draw's palette, three rows per bone
     int boneCount = 0;
+    bool fromBatch = false;  // a static batch's part: kept in the shadow map's cache
 };
 
 // A skinned item of the frame and where its palette starts in the frame's palette store.
@@ -356,6 +357,10 @@ struct Renderer::Impl {
                           FrameStats& stats);
     bool drawShadowCasters(const std::vector<SceneDraw>& list, const glm::mat4& lightViewProj,
                            FrameStats& stats);
+    // The depth pass of the casters from static batches (fromBatches) or of the others.
+    void drawDepth(const std::vector<SceneDraw>& list, bool fromBatches, FrameStats& stats);
+    // Sums up which static batches the frame draws, for the shadow map's cache.
+    std::uint64_t staticsKey() const;
     void drawBlobs(const BlobView& view, FrameStats& stats);
 };
 
@@ -426,8 +431,7 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &screenDepth);
     impl->screenHasDepth = screenDepth != GL_NONE;
     // A depth texel is stored in four bytes by every driver we know.
-    impl->memory.textureBytes +=
-        std::int64_t(impl->shadowMap->size()) * impl->shadowMap->size() * 4;
+    impl->memory.textureBytes += impl->shadowMap->bytes();
 
     impl->white = makeTexture();
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
@@ -459,6 +463,8 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
 
 // The opaque 3D scene drawn through the target goes to a software rasteriser in this many parts.
 constexpr int kSoftwareSceneParts = 5;
+// The shadow map's focus moves in steps of this fraction of its radius.
+constexpr float kShadowFocusStep = 0.2f;
 
 // ---- Resources ----
 
@@ -747,6 +753,7 @@ void Renderer::Impl::collect(const Frustum& frustum, glm::vec3 eye, bool shadowe
             const int faceted = geometry.faceted ? kFacetedShading : 0;
             out.push_back({&geometry, m, g.material, shadingOf(*m) + faceted, glm::mat4(1.0f),
                            glm::vec4(1.0f), distance, distance + radius});
+            out.back().fromBatch = true;
         }
     }
     const std::size_t rigidCount = draws.size();
@@ -812,7 +819,6 @@ bool Renderer::Impl::depthProgramsReady() {
 bool Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
                                        const glm::mat4& lightViewProj, FrameStats& stats) {
     if (!depthProgramsReady()) return false;
-    shadowMap->beginRender();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Both sides cast (thin planks and flags); the offset keeps lit faces from shadowing
@@ -824,8 +830,32 @@ bool Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
         glUseProgram(p.program->id());
         glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     }
+    // The static batches' casters are drawn into the cache only when it does not hold them for
+    // this view yet; the map starts each frame as a copy of it, and what moves is drawn over.
+    const bool anyStatic =
+        std::any_of(list.begin(), list.end(), [](const SceneDraw& d) { return d.fromBatch; });
+    if (anyStatic) {
+        const std::uint64_t key = staticsKey();
+        if (!shadowMap->cacheHolds(lightViewProj, key)) {
+            shadowMap->beginCacheRender(lightViewProj, key);
+            drawDepth(list, true, stats);
+        }
+        shadowMap->beginRenderOverCache();
+    } else {
+        shadowMap->beginRender();
+    }
+    drawDepth(list, false, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void Renderer::Impl::drawDepth(const std::vector<SceneDraw>& list, bool fromBatches,
+                               FrameStats& stats) {
     const DepthProgram* current = nullptr;
     for (const SceneDraw& d : list) {
+        if (d.fromBatch != fromBatches) continue;
         const DepthProgram& p = depthPrograms[d.bones ? 1 : 0];
         if (&p != current) {
             glUseProgram(p.program->id());
@@ -839,10 +869,17 @@ bool Renderer::Impl::drawShadowCasters(const std::vector<SceneDraw>& list,
         ++stats.drawCalls;
         stats.triangles += d.geometry->indexCount / 3;
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return true;
+}
+
+std::uint64_t Renderer::Impl::staticsKey() const {
+    // FNV-1a over the frame's batch handles: a batch made, destroyed or left out changes it (a
+    // handle's generation tells a new batch in an old slot apart).
+    std::uint64_t key = 14695981039346656037ull;
+    for (StaticBatchId id : statics) {
+        key ^= id.value;
+        key *= 1099511628211ull;
+    }
+    return key;
 }
 
 const SceneProgram* Renderer::Impl::sceneProgram(int shading) {
@@ -1024,8 +1061,12 @@ FrameStats Renderer::endFrame() {
     std::vector<SceneDraw> casters;
     glm::mat4 lightViewProj(1.0f);
     if (shadows) {
-        lightViewProj = shadowViewProjection(setup.light.direction, setup.shadows.focus,
-                                             setup.shadows.radius, r.shadowMap->size());
+        // The focus moves in steps, so the light's view, and the cache of what stands still
+        // with it, hold for many frames; the map reaches a step further to cover the same ground.
+        const float step = setup.shadows.radius * kShadowFocusStep;
+        lightViewProj = shadowViewProjection(setup.light.direction,
+                                             steadyShadowFocus(setup.shadows.focus, step),
+                                             setup.shadows.radius + step, r.shadowMap->size());
         r.collect(Frustum(lightViewProj), eye, true, casters, stats, true);
         shadows = !casters.empty();  // nothing casts: skip the pass and the lookups
     }

@@ -30,11 +30,13 @@ glm::mat4 shadowViewProjection(glm::vec3 lightDirection, glm::vec3 focus, float 
     return projection * view;
 }
 
-std::optional<ShadowMap> ShadowMap::create(int size, std::string* error) {
-    ShadowMap map;
-    map.size_ = size;
-    map.depth_ = makeTexture();
-    glBindTexture(GL_TEXTURE_2D, map.depth_.id());
+namespace {
+
+// A depth texture of `size` squared and a framebuffer that renders into it alone; false (and
+// the error) when the driver cannot.
+bool makeDepthTarget(int size, GlTexture& depth, GlFramebuffer& framebuffer, std::string* error) {
+    depth = makeTexture();
+    glBindTexture(GL_TEXTURE_2D, depth.id());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     setSampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
@@ -42,9 +44,9 @@ std::optional<ShadowMap> ShadowMap::create(int size, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    map.framebuffer_ = makeFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer_.id());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depth_.id(), 0);
+    framebuffer = makeFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.id(), 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
@@ -53,8 +55,19 @@ std::optional<ShadowMap> ShadowMap::create(int size, std::string* error) {
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         if (error)
             *error = "shadow map framebuffer incomplete (status " + std::to_string(status) + ")";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ShadowMap> ShadowMap::create(int size, std::string* error) {
+    ShadowMap map;
+    map.size_ = size;
+    if (!makeDepthTarget(size, map.depth_, map.framebuffer_, error) ||
+        !makeDepthTarget(size, map.cacheDepth_, map.cacheFramebuffer_, error))
+        return std::nullopt;
     return map;
 }
 
@@ -63,6 +76,33 @@ void ShadowMap::beginRender() {
     glViewport(0, 0, size_, size_);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+bool ShadowMap::cacheHolds(const glm::mat4& lightViewProjection, std::uint64_t staticsKey) const {
+    return cachedView_ && *cachedView_ == lightViewProjection && cachedStatics_ == staticsKey;
+}
+
+void ShadowMap::beginCacheRender(const glm::mat4& lightViewProjection, std::uint64_t staticsKey) {
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer_.id());
+    glViewport(0, 0, size_, size_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    cachedView_ = lightViewProjection;
+    cachedStatics_ = staticsKey;
+}
+
+void ShadowMap::beginRenderOverCache() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFramebuffer_.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_.id());
+    glBlitFramebuffer(0, 0, size_, size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
+    glViewport(0, 0, size_, size_);
+    glDepthMask(GL_TRUE);
+}
+
+glm::vec3 steadyShadowFocus(glm::vec3 focus, float step) {
+    if (!(step > 0.0f)) return focus;
+    return {std::round(focus.x / step) * step, focus.y, std::round(focus.z / step) * step};
 }
 
 }  // namespace cr::render
