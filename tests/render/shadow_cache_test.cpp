@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,7 @@ class ShadowCacheTest : public RenderFixture {
     // frame), made in the current renderer.
     struct Scene {
         MeshId ground, box;
-        MaterialId grey, red;
+        MaterialId grey, red, paint;  // paint: the static box's own
         StaticBatchId batch;
     };
 
@@ -55,13 +54,17 @@ class ShadowCacheTest : public RenderFixture {
         Material red;
         red.baseColour = {1, 0, 0, 1};
         s.red = renderer_->createMaterial(red);
+        s.paint = renderer_->createMaterial(red);
         s.batch = batchWithBoxAt(s, staticBoxAt);
         return s;
     }
 
+    // The static box in its own material, and another that always casts (so the batch still
+    // has casters when the first stops casting).
     StaticBatchId batchWithBoxAt(const Scene& s, glm::vec3 at) {
-        const StaticItem item{s.box, s.red, glm::translate(glm::mat4(1), at)};
-        return renderer_->createStaticBatch(std::span<const StaticItem>(&item, 1));
+        const StaticItem items[] = {{s.box, s.paint, glm::translate(glm::mat4(1), at)},
+                                    {s.box, s.red, glm::translate(glm::mat4(1), {0, 2, 11})}};
+        return renderer_->createStaticBatch(items);
     }
 
     static FrameSetup sunnySetup(glm::vec3 focus) {
@@ -110,13 +113,21 @@ TEST_F(ShadowCacheTest, AFrameDrawnOverTheCacheIsTheFrameAFreshRendererDraws) {
     struct Case {
         const char* change;
         glm::vec3 focusAfter;
-        bool newBatch;  // the static box in a new batch, moved to movedFrom's side
+        bool newBatch;     // the static box in a new batch, further back
+        bool stopCasting;  // the static box's material updated to cast no shadow
     };
     const Case cases[] = {
-        {"only the moving box moves", {0, 0, 2}, false},
-        {"the focus moves a little, within a step", {1.5f, 0, 3}, false},
-        {"the focus moves many steps", {14, 0, 20}, false},
-        {"the static batch is replaced", {0, 0, 2}, true},
+        {"only the moving box moves", {0, 0, 2}, false, false},
+        {"the focus moves a little, within a step", {1.5f, 0, 3}, false, false},
+        {"the focus moves many steps", {14, 0, 20}, false, false},
+        {"the static batch is replaced", {0, 0, 2}, true, false},
+        {"the static box's material stops casting", {0, 0, 2}, false, true},
+    };
+    auto stopCasting = [this](const Scene& s) {
+        Material paint;
+        paint.baseColour = {1, 0, 0, 1};
+        paint.castsShadow = false;
+        ASSERT_TRUE(renderer_->updateMaterial(s.paint, paint));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -130,11 +141,13 @@ TEST_F(ShadowCacheTest, AFrameDrawnOverTheCacheIsTheFrameAFreshRendererDraws) {
             renderer_->destroyStaticBatch(scene.batch);
             batchAfter = batchWithBoxAt(scene, staticAfter);
         }
+        if (c.stopCasting) stopCasting(scene);
         const FrameSetup after = sunnySetup(c.focusAfter);
         const RgbImage cached = draw(scene, batchAfter, after, movedTo, &second);
 
         freshRenderer();
         scene = makeScene(staticAfter);
+        if (c.stopCasting) stopCasting(scene);
         const RgbImage fresh = draw(scene, scene.batch, after, movedTo);
 
         int worst = 0;
@@ -144,7 +157,11 @@ TEST_F(ShadowCacheTest, AFrameDrawnOverTheCacheIsTheFrameAFreshRendererDraws) {
         EXPECT_EQ(worst, 0);
         // The picture compared has the shadows where they belong now, and none left behind.
         const int open = groundUnder(after, fresh, {0, 0, -3});
-        EXPECT_LT(groundUnder(after, cached, staticAfter) * 10, open * 8) << "static box's shadow";
+        if (c.stopCasting) {
+            EXPECT_GT(groundUnder(after, cached, staticAfter) * 10, open * 9) << "casts no more";
+        } else {
+            EXPECT_LT(groundUnder(after, cached, staticAfter) * 10, open * 8) << "static box's";
+        }
         EXPECT_LT(groundUnder(after, cached, movedTo) * 10, open * 8) << "moving box's shadow";
         EXPECT_GT(groundUnder(after, cached, movedFrom) * 10, open * 9) << "none where it was";
         if (c.newBatch) {

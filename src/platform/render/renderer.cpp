@@ -332,6 +332,7 @@ struct Renderer::Impl {
     std::vector<SkinnedSubmit> skinnedDraws;
     std::vector<glm::vec4> palettes;
     std::vector<StaticBatchId> statics;
+    std::uint64_t materialChanges = 0;  // materials updated or destroyed, for the shadow cache
     std::vector<BlobShadow> blobs;
     std::set<std::string> warned;
 
@@ -576,11 +577,13 @@ bool Renderer::updateMaterial(MaterialId id, const Material& material) {
     Material* m = impl_->materials.get(id);
     if (!m) return false;
     *m = material;
+    ++impl_->materialChanges;  // a static batch's part may cast or stop casting
     return true;
 }
 
 void Renderer::destroyMaterial(MaterialId id) {
     impl_->materials.remove(id);
+    ++impl_->materialChanges;
 }
 
 StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
@@ -873,8 +876,9 @@ void Renderer::Impl::drawDepth(const std::vector<SceneDraw>& list, bool fromBatc
 
 std::uint64_t Renderer::Impl::staticsKey() const {
     // FNV-1a over the frame's batch handles: a batch made, destroyed or left out changes it (a
-    // handle's generation tells a new batch in an old slot apart).
-    std::uint64_t key = 14695981039346656037ull;
+    // handle's generation tells a new batch in an old slot apart); so does a material changed
+    // or destroyed, since that decides which parts cast.
+    std::uint64_t key = 14695981039346656037ull ^ materialChanges;
     for (StaticBatchId id : statics) {
         key ^= id.value;
         key *= 1099511628211ull;
