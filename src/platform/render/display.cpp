@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 #include <vector>
 
 #include "platform/render/driver_modules.h"
@@ -74,9 +75,9 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, std::strin
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
 
-    const std::vector<int> depthChoices =
-        options.depthBuffer ? std::vector<int>{24, 16} : std::vector<int>{0};
-    for (int depthBits : depthChoices) {
+    constexpr int kWithDepth[] = {24, 16}, kWithoutDepth[] = {0};
+    for (int depthBits : options.depthBuffer ? std::span<const int>(kWithDepth)
+                                             : std::span<const int>(kWithoutDepth)) {
         requestContext(depthBits);
         display->window_ =
             SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -431,7 +431,6 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &screenDepth);
     impl->screenHasDepth = screenDepth != GL_NONE;
-    // A depth texel is stored in four bytes by every driver we know.
     impl->memory.textureBytes += impl->shadowMap->bytes();
 
     impl->white = makeTexture();

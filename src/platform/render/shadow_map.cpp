@@ -71,11 +71,15 @@ std::optional<ShadowMap> ShadowMap::create(int size, std::string* error) {
     return map;
 }
 
-void ShadowMap::beginRender() {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
+void ShadowMap::bindForDrawing(const GlFramebuffer& framebuffer, bool clear) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
     glViewport(0, 0, size_, size_);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void ShadowMap::beginRender() {
+    bindForDrawing(framebuffer_, true);
 }
 
 bool ShadowMap::cacheHolds(const glm::mat4& lightViewProjection, std::uint64_t staticsKey) const {
@@ -83,10 +87,7 @@ bool ShadowMap::cacheHolds(const glm::mat4& lightViewProjection, std::uint64_t s
 }
 
 void ShadowMap::beginCacheRender(const glm::mat4& lightViewProjection, std::uint64_t staticsKey) {
-    glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer_.id());
-    glViewport(0, 0, size_, size_);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    bindForDrawing(cacheFramebuffer_, true);
     cachedView_ = lightViewProjection;
     cachedStatics_ = staticsKey;
 }
@@ -95,9 +96,7 @@ void ShadowMap::beginRenderOverCache() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFramebuffer_.id());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_.id());
     glBlitFramebuffer(0, 0, size_, size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
-    glViewport(0, 0, size_, size_);
-    glDepthMask(GL_TRUE);
+    bindForDrawing(framebuffer_, false);
 }
 
 glm::vec3 steadyShadowFocus(glm::vec3 focus, float step) {

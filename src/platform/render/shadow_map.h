@@ -43,11 +43,14 @@ class ShadowMap {
     void beginCacheRender(const glm::mat4& lightViewProjection, std::uint64_t staticsKey);
     // Copies the cache into the map and binds the map as the render target, to draw over.
     void beginRenderOverCache();
-    // Texture bytes of the map and its cache.
+    // Texture bytes of the map and its cache (a depth texel takes four bytes with every driver
+    // we know).
     std::int64_t bytes() const { return 2 * std::int64_t(size_) * size_ * 4; }
 
   private:
     ShadowMap() = default;
+    // Binds `framebuffer` (the map's or the cache's) to draw depth into, cleared or not.
+    void bindForDrawing(const GlFramebuffer& framebuffer, bool clear) const;
     int size_ = 0;
     GlTexture depth_;
     GlFramebuffer framebuffer_;
