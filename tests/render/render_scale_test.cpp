@@ -1,9 +1,12 @@
 // The render scale: the 3D scene drawn smaller and stretched, the overlay at full size; and the
 // governor that lowers the scale while frames run long.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/render/mesh.h"
 #include "platform/render/render_scale_governor.h"
+#include "platform/render/scaled_target.h"
 #include "render_fixture.h"
 
 namespace cr::render::testing {
@@ -113,6 +116,33 @@ TEST_F(RenderScale, OutOfRangeScalesAreClamped) {
     EXPECT_FLOAT_EQ(renderer_->renderScale(), 1.0f);
     renderer_->setRenderScale(std::nanf(""));
     EXPECT_FLOAT_EQ(renderer_->renderScale(), 1.0f);
+}
+
+// Where a bilinear read lands, in texels of the target, for the centre of screen pixel `p`.
+double texelAt(StretchSpan span, int target, int screen, int p) {
+    return (span.start + (span.end - span.start) * (p + 0.5) / screen) * target;
+}
+
+TEST(StretchSpan, EveryBilinearReadStaysInsideTheTargetAndCloseToThePlainScale) {
+    struct Case {
+        int target, screen;
+    };
+    for (const Case c : {Case{896, 1280}, Case{504, 720}, Case{640, 1280}, Case{1152, 1280},
+                         Case{7, 10}, Case{2, 3}}) {
+        const StretchSpan span = stretchSpan(c.target, c.screen);
+        for (int p = 0; p < c.screen; ++p) {
+            const double s = texelAt(span, c.target, c.screen, p);
+            // The two texels blended are floor(s - 0.5) and the one after it.
+            EXPECT_GE(s - 0.5, 0.0) << c.target << " over " << c.screen << " at " << p;
+            EXPECT_LT(s - 0.5, c.target - 1.0) << c.target << " over " << c.screen << " at " << p;
+            const double plain = double(c.target) * (p + 0.5) / c.screen;
+            EXPECT_LE(std::abs(s - plain), 0.5) << c.target << " over " << c.screen << " at " << p;
+        }
+    }
+    // Pixel for pixel the copy reads the texture as it is.
+    const StretchSpan same = stretchSpan(1280, 1280);
+    EXPECT_EQ(same.start, 0.0f);
+    EXPECT_EQ(same.end, 1.0f);
 }
 
 // Frames of `count` of `fixed + pixels * scale^2` seconds: the part a smaller picture shortens

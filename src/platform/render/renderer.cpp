@@ -634,7 +634,8 @@ StaticBatchId Renderer::createStaticBatch(std::span<const StaticItem> items) {
                                               ? GpuGeometry{}
                                               : uploadGeometry(merged.vertices, merged.indices)});
         }
-        if (group.bands.front().geometry.indexCount > 0) batch.groups.push_back(std::move(group));
+        if (!group.bands.empty() && group.bands.front().geometry.indexCount > 0)
+            batch.groups.push_back(std::move(group));
     }
     impl_->memory.bufferBytes += batch.bytes();
     return impl_->batches.add(std::move(batch));

@@ -9,10 +9,11 @@ namespace {
 // (0,1). A fan, because a software rasteriser sees that two triangles of it make a rectangle
 // (of a strip only when the first vertex leads, which in OpenGL ES it never does).
 const char* kStretchVertex = R"(#version 300 es
+uniform vec4 uUvRect;  // texture coordinates at the screen's corners: (0,0) and (1,1)
 out vec2 vUv;
 void main() {
     vec2 corner = vec2(float(gl_VertexID == 1 || gl_VertexID == 2), float(gl_VertexID >> 1));
-    vUv = corner;
+    vUv = mix(uUvRect.xy, uUvRect.zw, corner);
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -41,6 +42,20 @@ void storeColour(glm::ivec2 size, bool bgra) {
 }
 
 }  // namespace
+
+StretchSpan stretchSpan(int target, int screen) {
+    if (target <= 1 || screen <= 1 || target == screen) return {0.0f, 1.0f};
+    // Texel units: texel i covers [i, i + 1). The first and last screen pixels' centres go to
+    // the first and last texel centres, each moved inwards by `margin`, so the two texels a
+    // bilinear read blends are always inside the texture (a software rasteriser takes a slow
+    // per-pixel path wherever the footprint crosses an edge); the picture is scaled by
+    // (target - 1) / (screen - 1) instead of target / screen, a fraction of a texel apart.
+    constexpr double kMargin = 1.0 / 64.0;
+    const double first = 0.5 + kMargin, last = target - 0.5 - kMargin;
+    const double perPixel = (last - first) / (screen - 1);
+    const double atScreenStart = first - 0.5 * perPixel;  // the screen's edge, half a pixel out
+    return {float(atScreenStart / target), float((atScreenStart + perPixel * screen) / target)};
+}
 
 bool ScaledTarget::bind(glm::ivec2 size) {
     if (broken_ || size.x <= 0 || size.y <= 0) return false;
@@ -95,6 +110,7 @@ bool ScaledTarget::makeStretch() {
     noVertices_ = makeVertexArray();
     glUseProgram(stretch_->id());
     glUniform1i(stretch_->uniform("uScene"), 0);
+    uvRect_ = stretch_->uniform("uUvRect");
     glUseProgram(0);
     return true;
 }
@@ -129,6 +145,12 @@ void ScaledTarget::showOnScreen(glm::ivec2 screen, bool handOver) {
         filter_ = filter;
     }
     glUseProgram(stretch_->id());
+    if (uvFor_[0] != size_ || uvFor_[1] != screen) {
+        const StretchSpan x = stretchSpan(size_.x, screen.x), y = stretchSpan(size_.y, screen.y);
+        glUniform4f(uvRect_, x.start, y.start, x.end, y.end);
+        uvFor_[0] = size_;
+        uvFor_[1] = screen;
+    }
     glBindVertexArray(noVertices_.id());
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glBindVertexArray(0);

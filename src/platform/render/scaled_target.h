@@ -8,8 +8,9 @@
 //
 // The stretch is a textured square of its own rather than a framebuffer blit. Made so (a
 // blue-green-red-alpha texture, a full-precision sampler, the square as a triangle fan, a screen
-// without depth), a software rasteriser runs it on its fast path for plain texture copies, about
-// four times cheaper than its general path; to a GPU it is the same single pass.
+// without depth, bilinear reads that never reach past the texture's edge), a software rasteriser
+// runs it on its fast path for plain texture copies, about four times cheaper than its general
+// path; to a GPU it is the same single pass.
 // Internal to the render library; used with the renderer's GL context current.
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,15 @@
 #include "platform/render/shader.h"
 
 namespace cr::render {
+
+// Where a stretch of `target` pixels over `screen` pixels reads along one axis: the texture
+// coordinates (0..1 of the target) at the screen's two edges. Pixel for pixel it is 0 to 1;
+// enlarged, a bilinear read at any screen pixel stays inside the texture.
+struct StretchSpan {
+    float start = 0.0f;
+    float end = 1.0f;
+};
+StretchSpan stretchSpan(int target, int screen);
 
 class ScaledTarget {
   public:
@@ -43,7 +53,9 @@ class ScaledTarget {
     bool broken_ = false;  // the driver refused once: draw straight to the screen from then on
     GLint filter_ = 0;     // the colour texture's filter as last set
     std::optional<ShaderProgram> stretch_;
-    GlVertexArray noVertices_;    // the stretch's corners come from the vertex index
+    GlVertexArray noVertices_;  // the stretch's corners come from the vertex index
+    GLint uvRect_ = -1;
+    glm::ivec2 uvFor_[2]{};       // the target and screen sizes uvRect_ was set for
     bool stretchFailed_ = false;  // the program did not build: a framebuffer blit does the work
 };
 
