@@ -81,8 +81,8 @@ TEST_F(OverlayTest, RoundedCornersCutTheCornerButKeepTheEdges) {
     EXPECT_EQ(pixel(image, 50, 40), glm::ivec3(255));
 }
 
-// A large rounded quad is drawn as a middle without the rim's distance and a rim with it, the rim
-// in slabs cut short off the corners: every pixel of it must be blended exactly once (a
+// A large rounded quad is drawn in bands of rows, each a middle without the rim's distance and two
+// rim pieces with it, cut short off the corners: every pixel of it must be blended exactly once (a
 // half-transparent white reads 128 everywhere inside, on the seams between the pieces too: 191
 // where a pixel was drawn twice, 0 where none was), the smoothed edge must be whole where the
 // slabs were cut, and the corners must stay cut, also for a circle off the pixel grid.
@@ -120,12 +120,16 @@ TEST_F(OverlayTest, LargeRoundedQuadsBlendEachPixelOnceAndKeepTheirCorners) {
                 } else if (dist > 1.0f) {
                     ASSERT_EQ(r, 0) << x << "," << y;
                 } else {
-                    // The smoothed rim, drawn once, and nowhere left out where the slabs were
-                    // cut: a pixel whose centre is inside the outline is at least half covered.
-                    ASSERT_LE(r, 129) << x << "," << y;
-                    if (dist < 0.0f) {
-                        ASSERT_GE(r, 56) << x << "," << y;
-                    }
+                    // The smoothed rim, drawn once, with its distance: nowhere left out where the
+                    // slabs were cut, and no pixel of it drawn as a fully covered middle.
+                    // (A pixel whose centre is outside the quad is not drawn at all; the margin is
+                    // for the 8-bit blend and the shader's medium precision.)
+                    const glm::vec2 p(x + 0.5f, y + 0.5f), end = c.position + c.size;
+                    const bool inQuad =
+                        p.x >= c.position.x && p.y >= c.position.y && p.x < end.x && p.y < end.y;
+                    const float expected =
+                        inQuad ? 255.0f * 0.5f * std::clamp(0.5f - dist, 0.0f, 1.0f) : 0.0f;
+                    ASSERT_LE(std::abs(float(r) - expected), 6.0f) << x << "," << y;
                 }
             }
         }

@@ -320,12 +320,15 @@ def atlas_pixel(x, y):
 # slowest, z fastest).
 BOX_FACES = {"-x": (0, 1, 3, 2), "+x": (4, 6, 7, 5), "-y": (0, 4, 5, 1), "+y": (2, 3, 7, 6), "-z": (0, 2, 6, 4),
              "+z": (1, 5, 7, 3)}
-def textured_box(rel, face_uv, note):
+def textured_box(rel, face_uv, note, faces_kept=tuple(BOX_FACES)):
     """A unit box (like the built-in one); face_uv(face, corner) gives each corner's texture
-    coordinates, the faces named by their outward axis ('-z', '+x', ...)."""
+    coordinates, the faces named by their outward axis ('-z', '+x', ...). faces_kept: the faces
+    written (all six unless a far version leaves some out)."""
     corners = [(x, y, z) for x in (-0.5, 0.5) for y in (-0.5, 0.5) for z in (-0.5, 0.5)]
     uvs, faces = [], []
     for face, q in BOX_FACES.items():
+        if face not in faces_kept:
+            continue
         for tri in ((q[0], q[1], q[2]), (q[0], q[2], q[3])):
             t = _outward(corners, tri, (0, 0, 0))
             ids = []
@@ -342,6 +345,10 @@ def course_atlas():
     for i in range(len(POLE_STRIPES)):
         v = 1 - (NUMBER_ROWS * CELL + (i + 0.5) * STRIPE_ROW) / ATLAS_H
         textured_box("meshes/pole_%d.obj" % i, lambda face, c: (c[0] + 0.5, v), "a striped pole, a unit box")
+        # From POLE_FAR on only the long sides that face along the course: the top and underside
+        # are seen edge on from a rider's height, and the ends sit against the wings' uprights.
+        textured_box("meshes/pole_%d_far.obj" % i, lambda face, c: (c[0] + 0.5, v),
+                     "a striped pole seen from afar, a unit box's two long sides", faces_kept=("-z", "+z"))
     for n in range(1, max(HURDLES) + 1):
         x0, y0 = number_cell(n)
 
@@ -422,6 +429,7 @@ CROWD_FAR = 50
 CROWN_FAR = 130
 FLOWERS_FAR = 50
 WING_FAR = 30
+POLE_FAR = 30
 
 
 GROUND_TILE = {"sand": 8.0, "grass": 16.0}  # metres one tile of the texture covers
@@ -491,9 +499,9 @@ def fence_part(height):
     h = height
     wing = h + 0.6
     top = {"name": "PoleTop", "position": [0, h, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
-           "components": [visual("pole_0", [1, 1, 1, 1], material="course_atlas")]}
+           "components": [visual("pole_0", [1, 1, 1, 1], material="course_atlas", far=(POLE_FAR, "pole_0_far"))]}
     low = {"name": "PoleLow", "position": [0, h * 0.55, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
-           "components": [visual("pole_3", [1, 1, 1, 1], material="course_atlas")]}
+           "components": [visual("pole_3", [1, 1, 1, 1], material="course_atlas", far=(POLE_FAR, "pole_3_far"))]}
     number = {"name": "Number", "position": [-3.25, 1.0, -0.1], "scale": [0.9, 0.9, 0.06],
               "components": [visual("number_1", [1, 1, 1, 1], material="course_atlas", shadow=False)]}
     top["id"], low["id"], number["id"] = "top", "low", "number"
@@ -544,8 +552,8 @@ def jump(name, pos, heading, colors, height=1.0, number=1, dress=None):
     the given colours, with an optional filler under the low pole."""
     a, b = colors
     obj = {"name": name, "instance": fence_part_name(height), "position": list(pos), "rotation": [0, heading, 0],
-           "overrides": {"@top": {"MeshVisual": {"mesh": pole_mesh_name(a)}},
-                         "@low": {"MeshVisual": {"mesh": pole_mesh_name(b)}},
+           "overrides": {"@top": {"MeshVisual": {"mesh": pole_mesh_name(a), "farMesh": pole_mesh_name(a) + "_far"}},
+                         "@low": {"MeshVisual": {"mesh": pole_mesh_name(b), "farMesh": pole_mesh_name(b) + "_far"}},
                          "@number": {"MeshVisual": {"mesh": "number_%d" % number}}}}
     kids = filler(dress, height, number) if dress else []
     if kids:

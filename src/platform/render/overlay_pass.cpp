@@ -12,8 +12,10 @@ namespace {
 // Built in four variants by prefixing defines: with or without a texture (plain rectangles
 // skip the texel fetch) and with or without rounded corners (text and square sprites skip the
 // distance to the rounded rectangle). A software rasteriser runs both sides of a branch, so
-// each overlay pixel pays only for what its quad needs. A quad's colour and shape are the same
-// at its four corners, so they are flat: taken from one vertex, not interpolated per pixel.
+// each overlay pixel pays only for what its quad needs. A quad's shape is the same at its four
+// corners, so it is flat (taken from one vertex). Its colour is too, but is left smooth: a
+// software rasteriser sees two triangles as one rectangle, and fills it on its fast path, only
+// when nothing is flat.
 const char* kVersion = "#version 300 es\n";
 
 const char* kVertexBody = R"(
@@ -23,7 +25,7 @@ layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec3 aShape;
 uniform vec2 uScreenSize;
-flat out vec4 vColour;
+out vec4 vColour;
 #if TEXTURED
 out vec2 vUv;
 #endif
@@ -47,7 +49,7 @@ void main() {
 
 const char* kFragmentBody = R"(
 precision mediump float;
-flat in vec4 vColour;
+in vec4 vColour;
 #if TEXTURED
 uniform sampler2D uTexture;
 in vec2 vUv;
@@ -141,49 +143,60 @@ void OverlayPass::addQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::ve
         commands_.back().indexCount += 6;
     };
     const bool textured = texture.valid();
-    // Inside a rounded quad, far enough from its rim that the corners' arcs and the edge's one
-    // pixel of smoothing cannot reach, every pixel is fully covered: that middle is drawn without
-    // the distance to the rim (most of a round button's or the stick's pixels), the rim around
-    // it with it. The pieces meet on shared edges, so each pixel is drawn once.
     const float inset = radius * (1.0f - 0.70710678f) + 0.5f * 0.70710678f;
-    const glm::vec2 innerMin = min + inset, innerMax = max - inset;
-    if (radius <= 0.0f || innerMax.x - innerMin.x < 32.0f || innerMax.y - innerMin.y < 32.0f) {
+    if (radius <= 0.0f || max.x - min.x - 2.0f * inset < 32.0f ||
+        max.y - min.y - 2.0f * inset < 32.0f) {
         piece(min, max, variantOf(textured, radius > 0.0f));
         return;
     }
-    const int rim = variantOf(textured, true);
-    // The rim's pixels off the rounded corners are fully transparent, yet would each be shaded and
-    // blended. So over the rows of the corners the rim is drawn in slabs, each cut short at both
-    // ends where no row of it can reach the outline (its widest row, the one nearest the
-    // straight part of the sides, less one pixel of margin).
+    // A large rounded quad (a round button, the stick) is cut into bands of rows. In each band
+    // the middle, where every pixel's centre is at least a pixel inside the outline and so fully
+    // covered, is drawn without the distance to the rim; the two ends with it, each cut short
+    // where no row of the band can reach the outline. So only a rim a few pixels wide pays for
+    // the distance, and no fully transparent pixel off a corner is shaded and blended. The
+    // pieces meet on shared edges, so each pixel is drawn once; the middles go first and the
+    // rims after them, two draws a quad.
+    const int rim = variantOf(textured, true), middle = variantOf(textured, false);
     const float straightTop = min.y + radius, straightBottom = max.y - radius;
-    const float reach = radius + 0.5f;  // the smoothed edge ends half a pixel outside the outline
-    auto slab = [&](glm::vec2 a, glm::vec2 b) {
-        const float dy = std::max({straightTop - b.y, a.y - straightBottom, 0.0f});
-        if (dy >= reach) return;
-        const float e = std::sqrt(reach * reach - dy * dy);
-        const float left = std::max(a.x, min.x + radius - e - 1.0f);
-        const float right = std::min(b.x, max.x - radius + e + 1.0f);
-        if (left < right) piece({left, a.y}, {right, b.y}, rim);
+    const float reach = radius + 0.5f;    // the smoothed edge ends half a pixel outside the outline
+    const float covered = radius - 1.0f;  // a pixel's centre within this is a pixel clear of it
+    auto band = [&](float y0, float y1, bool middles) {
+        // How far past the straight part of the sides the band's nearest and farthest rows are.
+        const float nearDy = std::max({straightTop - y1, y0 - straightBottom, 0.0f});
+        const float farDy = std::max({straightTop - y0, y1 - straightBottom, 0.0f});
+        if (nearDy >= reach) return;
+        const float e = std::sqrt(reach * reach - nearDy * nearDy);
+        const float left = std::max(min.x, min.x + radius - e - 1.0f);
+        const float right = std::min(max.x, max.x - radius + e + 1.0f);
+        float innerLeft = right, innerRight = right;  // no middle unless the band has one
+        if (farDy < covered) {
+            const float c = std::sqrt(covered * covered - farDy * farDy);
+            innerLeft = std::max(left, min.x + radius - c);
+            innerRight = std::min(right, max.x - radius + c);
+            if (innerLeft >= innerRight) innerLeft = innerRight = right;
+        }
+        if (middles) {
+            if (innerLeft < innerRight) piece({innerLeft, y0}, {innerRight, y1}, middle);
+            return;
+        }
+        if (left < innerLeft) piece({left, y0}, {innerLeft, y1}, rim);
+        if (innerRight < right) piece({innerRight, y0}, {right, y1}, rim);
     };
-    auto rimPiece = [&](glm::vec2 a, glm::vec2 b) {
-        constexpr float kSlabHeight = 8.0f;
-        // Rows above the straight part, in it (one piece), below it.
-        float y = a.y;
-        for (const float end : {std::min(b.y, straightTop), std::min(b.y, straightBottom), b.y}) {
-            const bool straight = y >= straightTop && end <= straightBottom;
-            while (y < end) {
-                const float next = straight ? end : std::min(end, y + kSlabHeight);
-                slab({a.x, y}, {b.x, next});
+    // The rows round the corners in slabs (a slab's rim is as wide as the outline moves across
+    // it), the rows of the straight sides as one band.
+    constexpr float kSlabHeight = 4.0f;
+    for (const bool middles : {true, false}) {
+        auto slabs = [&](float from, float to) {
+            for (float y = from; y < to;) {
+                const float next = std::min(to, y + kSlabHeight);
+                band(y, next, middles);
                 y = next;
             }
-        }
-    };
-    rimPiece(min, {max.x, innerMin.y});
-    rimPiece({min.x, innerMax.y}, max);
-    rimPiece({min.x, innerMin.y}, {innerMin.x, innerMax.y});
-    rimPiece({innerMax.x, innerMin.y}, {max.x, innerMax.y});
-    piece(innerMin, innerMax, variantOf(textured, false));
+        };
+        slabs(min.y, straightTop);
+        if (straightTop < straightBottom) band(straightTop, straightBottom, middles);
+        slabs(std::max(straightTop, straightBottom), max.y);
+    }
 }
 
 void OverlayPass::addRect(const OverlayRect& rect) {

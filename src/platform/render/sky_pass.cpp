@@ -131,7 +131,9 @@ std::optional<SkyPass> SkyPass::create(std::string* error) {
     pass.clouds_ = makeTexture();
     glBindTexture(GL_TEXTURE_2D, pass.clouds_.id());
     uploadMipmapped(GL_RG8, GL_RG, kCloudSize, kCloudSize, 2, clouds);
-    setSampling(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+    // One mip level a pixel: the noise is soft at every level, so the step between two levels
+    // does not show, and a software rasteriser reads half the texels.
+    setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT, GL_REPEAT);
 
     // No mipmaps: the angle jumps at the seam and would pick a blurry level there.
     const std::vector<std::uint8_t> ridges = makeRidgeProfile(kRidgeWidth);
