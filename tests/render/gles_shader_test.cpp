@@ -194,10 +194,11 @@ TEST_F(GlesShaders, EveryProgramTheRendererBuildsIsStrictGlslEs300) {
     }
     // Every pass of the renderer in all its variants: if one goes missing here the record
     // stopped seeing it. The scene: three lightings, textured or not, rigid, skinned or rigid
-    // with one colour a face; the shadow map's depth pass rigid or skinned; the sky with or
-    // without clouds and mountains; the overlay textured or not, with rounded corners or not.
+    // with one colour a face, with fog or without; the shadow map's depth pass rigid or skinned;
+    // the sky with or without clouds and mountains; the overlay textured or not, with rounded
+    // corners or not.
     const std::map<std::string, int> expected = {
-        {"blob", 1}, {"overlay", 4}, {"scene", 18}, {"shadow", 2}, {"sky", 4}};
+        {"blob", 1}, {"overlay", 4}, {"scene", 36}, {"shadow", 2}, {"sky", 4}};
     EXPECT_EQ(variants, expected);
 }
 

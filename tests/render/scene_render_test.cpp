@@ -323,6 +323,28 @@ TEST_F(SceneRenderTest, FogFollowsTheDepthInFrontOfTheCamera) {
     EXPECT_EQ(pixel(clear, kWidth / 2, kHeight / 2), glm::ivec3(255, 0, 0));
 }
 
+// A draw wholly nearer than the fog's start skips the fog in its pixels; one whose middle is
+// nearer but whose far end is not must still be fogged there.
+TEST_F(SceneRenderTest, ALongBoxReachingIntoTheFogIsFoggedAtItsFarEnd) {
+    FrameSetup setup = plainSetup({0, 3, 0}, {0, 0, 12});
+    setup.camera.farClip = 1000;
+    setup.fog = {true, {0, 0, 1}, 10, 20, 1.0f};
+    const MaterialId red = unlit({1, 0, 0, 1});
+    // 12 m long, from 3 m to 15 m ahead: its centre is before the fog's start, its far end half
+    // way into the fog.
+    const MeshId rail = renderer_->createMesh(makeBox({1, 0.2f, 12}));
+    const MeshId block = renderer_->createMesh(makeBox({1, 1, 1}));
+    const RgbImage image =
+        drawFrame(setup, {{rail, red, glm::translate(glm::mat4(1), {0, 0, 9})},
+                          {block, red, glm::translate(glm::mat4(1), {-2, 0.5f, 5})}});
+    const glm::ivec2 farEnd = project(setup, {0, 0.1f, 14.5f});
+    const glm::ivec3 far = pixel(image, farEnd.x, farEnd.y);
+    EXPECT_GT(far.b, 80) << "fogged at 14.5 m";
+    EXPECT_LT(far.r, 175);
+    const glm::ivec2 nearBlock = project(setup, {-2, 0.5f, 4.5f});
+    EXPECT_EQ(pixel(image, nearBlock.x, nearBlock.y), glm::ivec3(255, 0, 0)) << "no fog at 5 m";
+}
+
 // A blob is drawn only where it can be seen: in view, larger than a pixel and not lost in the
 // fog; one in thin fog fades as the ground under it does.
 TEST_F(SceneRenderTest, BlobShadowsOutOfSightAreLeftOutAndFogFadesThem) {

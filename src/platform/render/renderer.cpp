@@ -214,14 +214,17 @@ struct SceneUniforms {
 };
 
 // The scene shader variants: a ShadingKind, plus kTexturedShading with a texture, plus
-// kSkinnedShading for a skinned mesh or kFacetedShading for faceted rigid geometry.
+// kSkinnedShading for a skinned mesh or kFacetedShading for faceted rigid geometry, plus
+// kFoggedShading for a draw that reaches into the fog (SceneDraw::shading leaves it out: the
+// frame's fog decides it).
 enum ShadingKind { kUnlit = 0, kLit = 1, kLitShadowed = 2, kShadingKinds = 3 };
 constexpr int kTexturedShading = kShadingKinds;
 constexpr int kSkinnedShading = 2 * kShadingKinds;
 constexpr int kFacetedShading = 4 * kShadingKinds;
-constexpr int kScenePrograms = 6 * kShadingKinds;
+constexpr int kFoggedShading = 6 * kShadingKinds;
+constexpr int kScenePrograms = 12 * kShadingKinds;
 
-// A scene variant is built on its first draw: a frame needs a few of the eighteen.
+// A scene variant is built on its first draw: a frame needs a few of the thirty-six.
 struct SceneProgram {
     DeferredProgram deferred;
     const ShaderProgram* program = nullptr;  // set once built
@@ -235,6 +238,7 @@ struct FrameUniforms {
     glm::vec3 toLight, lightColour, skyAmbient, groundAmbient, eye, fogColour;
     glm::vec4 fogRamp;
     float fogMax, shadowStrength, shadowTexel;
+    float fogStart;  // depth in front of the camera where the fog begins
 };
 
 // The depth in front of the camera as a plane in the world: minus the view-space z, the view
@@ -396,15 +400,18 @@ std::unique_ptr<Renderer> Renderer::create(Display& display, const RendererOptio
                                            shaders::kSceneLitShadowed};
     for (int kind = 0; kind < kScenePrograms; ++kind) {
         // Both stages see the same defines: the vertex stage works out what the fragment needs.
-        const bool faceted = kind >= kFacetedShading;
-        const bool skinned = !faceted && kind >= kSkinnedShading;
+        const bool fogged = kind >= kFoggedShading;
+        const int shape = kind % kFoggedShading;
+        const bool faceted = shape >= kFacetedShading;
+        const bool skinned = !faceted && shape >= kSkinnedShading;
         const std::string defines =
             std::string(shaders::kSceneVersion) +
             (skinned ? shaders::kSceneSkinned : shaders::kSceneRigid) +
             (faceted ? shaders::kSceneFaceted : shaders::kSceneSmooth) +
-            (kind % kSkinnedShading >= kTexturedShading ? shaders::kSceneTextured
-                                                        : shaders::kSceneUntextured) +
-            lighting[kind % kShadingKinds];
+            (shape % kSkinnedShading >= kTexturedShading ? shaders::kSceneTextured
+                                                         : shaders::kSceneUntextured) +
+            lighting[shape % kShadingKinds] +
+            (fogged ? shaders::kSceneFogged : shaders::kSceneClear);
         impl->scenePrograms.push_back({DeferredProgram("scene", defines + shaders::kSceneVertexBody,
                                                        defines + shaders::kSceneFragmentBody)});
     }
@@ -915,13 +922,18 @@ void Renderer::Impl::drawScene(std::span<const SceneDraw> list, const FrameUnifo
     bool prepared[kScenePrograms] = {};
     const Material* bound = nullptr;
     for (const SceneDraw& d : list) {
-        const SceneProgram* built = sceneProgram(d.shading);
+        // Most of a course is nearer than the fog's start: nothing of a draw whose far edge is
+        // is fogged (no point is deeper in front of the camera than it is far from it), so its
+        // pixels skip the fog.
+        const int shading =
+            d.shading + (frame.fogMax > 0.0f && d.farEdge > frame.fogStart ? kFoggedShading : 0);
+        const SceneProgram* built = sceneProgram(shading);
         if (!built) continue;
         const SceneProgram& p = *built;
         const SceneUniforms& u = p.u;
-        if (d.shading != current) {
+        if (shading != current) {
             glUseProgram(p.program->id());
-            current = d.shading;
+            current = shading;
             bound = nullptr;
             if (!prepared[current]) {
                 // Frame-wide values, once per program per frame; programs keep them.
@@ -1126,6 +1138,7 @@ FrameStats Renderer::endFrame() {
     frame.eye = eye;
     frame.fogColour = setup.fog.colour;
     frame.fogRamp = fogRamp(view, setup.fog.start, setup.fog.end);
+    frame.fogStart = setup.fog.start;
     frame.fogMax = setup.fog.enabled ? glm::clamp(setup.fog.maxAmount, 0.0f, 1.0f) : 0.0f;
     frame.shadowStrength = glm::clamp(setup.shadows.strength, 0.0f, 1.0f);
     frame.shadowTexel = 1.0f / float(r.shadowMap->size());

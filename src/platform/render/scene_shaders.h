@@ -23,6 +23,10 @@ inline const char* kSceneTextured = "#define TEXTURED 1\n";
 // a face, so its colours are not interpolated: a value less per pixel on most of a course.
 inline const char* kSceneSmooth = "#define FACE_COLOUR\n";
 inline const char* kSceneFaceted = "#define FACE_COLOUR flat\n";
+// A draw wholly nearer than the fog's start leaves the fog out: a value less per pixel to
+// interpolate, and no clamp and mix.
+inline const char* kSceneClear = "#define FOG 0\n";
+inline const char* kSceneFogged = "#define FOG 1\n";
 
 // Shared by the scene and depth vertex stages: the vertex in model space.
 #define CR_SKINNING_GLSL                                        \
@@ -55,7 +59,9 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 uniform vec4 uFogRamp;    // world plane: 0 at the fog's start depth, 1 at its end depth
 uniform float uTwoSided;  // 1: light the side that faces the camera (thin flags, banners)
-out float vFog;           // the ramp, clamped per pixel (clamping is not affine)
+#if FOG
+out float vFog;  // the ramp, clamped per pixel (clamping is not affine)
+#endif
 // Lit by the sun and the ambient light (only the ambient with the shadow map).
 FACE_COLOUR out vec4 vColour;
 #if TEXTURED
@@ -79,7 +85,9 @@ void main() {
     vec3 normal = aNormal;
 #endif
     vec4 world = uModel * vec4(position, 1.0);
+#if FOG
     vFog = dot(uFogRamp.xyz, world.xyz) + uFogRamp.w;
+#endif
     vec4 colour = uColour * aColour;
 #if TEXTURED
     vUv = aUv;
@@ -118,7 +126,9 @@ inline const char* kSceneLitShadowed = "#define LIT 1\n#define SHADOWS 1\n";
 inline const char* kSceneFragmentBody = R"(
 precision highp float;
 precision mediump sampler2DShadow;
+#if FOG
 in float vFog;
+#endif
 FACE_COLOUR in vec4 vColour;
 #if TEXTURED
 in vec2 vUv;
@@ -162,8 +172,11 @@ void main() {
 #if SHADOWS
     colour += vSun * texel.rgb * sunVisibility();
 #endif
+#if FOG
     float fog = clamp(vFog, 0.0, 1.0) * uFogMax;
-    fragColour = vec4(mix(colour, uFogColour, fog), base.a);
+    colour = mix(colour, uFogColour, fog);
+#endif
+    fragColour = vec4(colour, base.a);
 }
 )";
 
