@@ -63,7 +63,9 @@ bool ScaledTarget::bind(glm::ivec2 size) {
         framebuffer_ = makeFramebuffer();
         depth_ = makeRenderbuffer();
         glBindRenderbuffer(GL_RENDERBUFFER, depth_.id());
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        // Float depth: as exact as 24 bits at a distance and finer near, and a software
+        // rasteriser compares it without converting each pixel's depth to an integer first.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, size.x, size.y);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
