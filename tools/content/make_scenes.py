@@ -288,6 +288,11 @@ def pole_mesh_name(color):
     raise ValueError("no stripes for pole colour %r" % (color,))
 
 
+def pole_far(mesh):
+    """A pole mesh's far version: from POLE_FAR on, its two long sides (see course_atlas)."""
+    return (POLE_FAR, mesh + "_far")
+
+
 def number_cell(n):
     """The atlas pixel rectangle (x0, y0) of fence number n's board."""
     return ((n - 1) % PER_ROW) * CELL, ((n - 1) // PER_ROW) * CELL
@@ -344,10 +349,11 @@ def course_atlas():
     write("materials/course_atlas.json", {"baseColour": [1, 1, 1, 1], "texture": "course_atlas.png", "lit": True})
     for i in range(len(POLE_STRIPES)):
         v = 1 - (NUMBER_ROWS * CELL + (i + 0.5) * STRIPE_ROW) / ATLAS_H
-        textured_box("meshes/pole_%d.obj" % i, lambda face, c: (c[0] + 0.5, v), "a striped pole, a unit box")
+        stripes = lambda face, c, v=v: (c[0] + 0.5, v)
+        textured_box("meshes/pole_%d.obj" % i, stripes, "a striped pole, a unit box")
         # From POLE_FAR on only the long sides that face along the course: the top and underside
         # are seen edge on from a rider's height, and the ends sit against the wings' uprights.
-        textured_box("meshes/pole_%d_far.obj" % i, lambda face, c: (c[0] + 0.5, v),
+        textured_box("meshes/pole_%d_far.obj" % i, stripes,
                      "a striped pole seen from afar, a unit box's two long sides", faces_kept=("-z", "+z"))
     for n in range(1, max(HURDLES) + 1):
         x0, y0 = number_cell(n)
@@ -499,9 +505,9 @@ def fence_part(height):
     h = height
     wing = h + 0.6
     top = {"name": "PoleTop", "position": [0, h, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
-           "components": [visual("pole_0", [1, 1, 1, 1], material="course_atlas", far=(POLE_FAR, "pole_0_far"))]}
+           "components": [visual("pole_0", [1, 1, 1, 1], material="course_atlas", far=pole_far("pole_0"))]}
     low = {"name": "PoleLow", "position": [0, h * 0.55, 0], "rotation": [0, 0, 0], "scale": [4.6, 0.14, 0.14],
-           "components": [visual("pole_3", [1, 1, 1, 1], material="course_atlas", far=(POLE_FAR, "pole_3_far"))]}
+           "components": [visual("pole_3", [1, 1, 1, 1], material="course_atlas", far=pole_far("pole_3"))]}
     number = {"name": "Number", "position": [-3.25, 1.0, -0.1], "scale": [0.9, 0.9, 0.06],
               "components": [visual("number_1", [1, 1, 1, 1], material="course_atlas", shadow=False)]}
     top["id"], low["id"], number["id"] = "top", "low", "number"
@@ -547,13 +553,19 @@ def filler(kind, height, k):
     return []
 
 
+def pole_fields(color):
+    """A fence instance's override of a pole's MeshVisual: the stripes of that colour, near and far."""
+    mesh = pole_mesh_name(color)
+    return {"mesh": mesh, "farMesh": pole_far(mesh)[1]}
+
+
 def jump(name, pos, heading, colors, height=1.0, number=1, dress=None):
     """One fence of a course: an instance of the fence part of that height, its poles striped in
     the given colours, with an optional filler under the low pole."""
     a, b = colors
     obj = {"name": name, "instance": fence_part_name(height), "position": list(pos), "rotation": [0, heading, 0],
-           "overrides": {"@top": {"MeshVisual": {"mesh": pole_mesh_name(a), "farMesh": pole_mesh_name(a) + "_far"}},
-                         "@low": {"MeshVisual": {"mesh": pole_mesh_name(b), "farMesh": pole_mesh_name(b) + "_far"}},
+           "overrides": {"@top": {"MeshVisual": pole_fields(a)},
+                         "@low": {"MeshVisual": pole_fields(b)},
                          "@number": {"MeshVisual": {"mesh": "number_%d" % number}}}}
     kids = filler(dress, height, number) if dress else []
     if kids:

@@ -143,6 +143,8 @@ void OverlayPass::addQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::ve
         commands_.back().indexCount += 6;
     };
     const bool textured = texture.valid();
+    // Square quads, and rounded ones with less than 32 pixels inside the corners' diagonal
+    // inset (too few pixels to gain from more pieces), stay one piece.
     const float inset = radius * (1.0f - 0.70710678f) + 0.5f * 0.70710678f;
     if (radius <= 0.0f || max.x - min.x - 2.0f * inset < 32.0f ||
         max.y - min.y - 2.0f * inset < 32.0f) {

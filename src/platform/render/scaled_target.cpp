@@ -147,12 +147,8 @@ void ScaledTarget::showOnScreen(glm::ivec2 screen, bool handOver) {
         filter_ = filter;
     }
     glUseProgram(stretch_->id());
-    if (uvFor_[0] != size_ || uvFor_[1] != screen) {
-        const StretchSpan x = stretchSpan(size_.x, screen.x), y = stretchSpan(size_.y, screen.y);
-        glUniform4f(uvRect_, x.start, y.start, x.end, y.end);
-        uvFor_[0] = size_;
-        uvFor_[1] = screen;
-    }
+    const StretchSpan x = stretchSpan(size_.x, screen.x), y = stretchSpan(size_.y, screen.y);
+    glUniform4f(uvRect_, x.start, y.start, x.end, y.end);
     glBindVertexArray(noVertices_.id());
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glBindVertexArray(0);

@@ -55,7 +55,6 @@ class ScaledTarget {
     std::optional<ShaderProgram> stretch_;
     GlVertexArray noVertices_;  // the stretch's corners come from the vertex index
     GLint uvRect_ = -1;
-    glm::ivec2 uvFor_[2]{};       // the target and screen sizes uvRect_ was set for
     bool stretchFailed_ = false;  // the program did not build: a framebuffer blit does the work
 };
 
